@@ -1,0 +1,133 @@
+#include "kadrel.h"
+
+#include "client/CallOutcome.h"
+#include "client/WideCopy.h"
+#include "core/KernelCalls.h"
+#include "core/UniqueHandle.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cwchar>
+#include <string>
+
+namespace com::VornDelvarine::client {
+namespace {
+
+constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
+constexpr wchar_t uploadSemaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
+constexpr std::size_t semaphoreNameCapacity = MAX_PATH;
+constexpr DWORD replyCapacity = 260;
+constexpr DWORD noPipeLimitMs = 1000;
+constexpr DWORD brokenPipeLimitMs = 60000;
+// The answer that means "done": a reply equal to a leading part of it counts.
+constexpr char finishReply[] = "finish";
+
+// What the service receives: where the two texts lie in this process.
+struct UploadRequest {
+    std::uint64_t filePath;
+    std::uint64_t uploadParameter;
+};
+static_assert(sizeof(UploadRequest) == 16);
+
+std::uint64_t addressOf(const wchar_t* text) noexcept {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
+}
+
+// Waits, without a time limit, until the service admits this caller to the
+// port. The outcome is deliberately not judged: if the semaphore can be
+// neither created nor opened, the wait fails at once and the upload goes on
+// unadmitted. The count taken is the service's to give back.
+void waitForTurn(const wchar_t* portName) noexcept {
+    std::array<wchar_t, semaphoreNameCapacity> name{};
+    constexpr std::size_t prefixLength = std::size(uploadSemaphorePrefix) - 1;
+    std::copy_n(uploadSemaphorePrefix, prefixLength, name.begin());
+    // Room is left for the terminating NUL: at most 224 characters of the port.
+    const std::size_t portLength = std::min(std::wcslen(portName), name.size() - prefixLength - 1);
+    std::copy_n(portName, portLength, name.begin() + prefixLength);
+
+    const UniqueHandle semaphore(kernelCalls().createSemaphore(nullptr, 0, 1, name.data()));
+    kernelCalls().waitForSingleObject(semaphore.get(), INFINITE);
+}
+
+bool isFinish(const std::array<char, replyCapacity>& reply, DWORD bytesRead) noexcept {
+    return bytesRead <= sizeof(finishReply) &&
+           std::equal(reply.begin(), reply.begin() + bytesRead, finishReply);
+}
+
+bool mayRetry(DWORD error, DWORD elapsedMs) noexcept {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return elapsedMs < noPipeLimitMs;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_BAD_PIPE:
+        return elapsedMs < brokenPipeLimitMs;
+    default:
+        return false;
+    }
+}
+
+// Throws std::bad_alloc only while the pipe name is built, before anything
+// else has been touched.
+CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
+                          const wchar_t* uploadParameter) {
+    if (portName == nullptr) {
+        return {FALSE, ERROR_INVALID_PARAMETER};
+    }
+    std::array<char, replyCapacity> reply{};
+    const std::wstring pipeName = std::wstring(uploadPipePrefix) + portName;
+    UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
+
+    // Both retry limits count from before the wait for the semaphore.
+    const DWORD start = kernelCalls().getTickCount();
+    waitForTurn(portName);
+
+    for (;;) {
+        DWORD bytesRead = 0;
+        if (kernelCalls().callNamedPipe(pipeName.c_str(), &request, sizeof(request), reply.data(),
+                                        replyCapacity, &bytesRead, NMPWAIT_USE_DEFAULT_WAIT)) {
+            if (bytesRead == 0) {
+                return {FALSE, ERROR_NOT_READY};
+            }
+            return {TRUE, isFinish(reply, bytesRead) ? DWORD{ERROR_SUCCESS} : DWORD{1}};
+        }
+        const DWORD error = ::GetLastError();
+        // Unsigned arithmetic: a wrap of the tick count does no harm.
+        const DWORD elapsedMs = kernelCalls().getTickCount() - start;
+        if (!mayRetry(error, elapsedMs)) {
+            return {FALSE, error};
+        }
+    }
+}
+
+} // namespace
+} // namespace com::VornDelvarine::client
+
+using com::VornDelvarine::client::CallOutcome;
+using com::VornDelvarine::client::WideCopy;
+
+extern "C" BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWSTR uploadParameter) {
+    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
+    try {
+        outcome = com::VornDelvarine::client::requestUpload(portName, filePath, uploadParameter);
+    } catch (...) {
+        outcome = {FALSE, ERROR_ACCESS_DENIED};
+    }
+    return com::VornDelvarine::client::report(outcome);
+}
+
+extern "C" BOOL WINAPI SetUploadFileA(LPCSTR portName, LPCSTR filePath, LPCSTR uploadParameter) {
+    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
+    try {
+        const WideCopy port(portName);
+        const WideCopy file(filePath);
+        const WideCopy parameter(uploadParameter);
+        outcome.result = SetUploadFileW(port.get(), file.get(), parameter.get());
+        outcome.lastError = ::GetLastError();
+    } catch (...) {
+        outcome = {FALSE, ERROR_ACCESS_DENIED};
+    }
+    // Set again once the copies are freed, so that the wide call's value is
+    // what the caller reads.
+    return com::VornDelvarine::client::report(outcome);
+}

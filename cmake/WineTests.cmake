@@ -1,0 +1,28 @@
+# Test programs run under Wine (the toolchain's emulator) in a Wine prefix of
+# this build tree's own. One wineserver is kept alive across the whole run:
+# without it every test pays Wine's start-up and CTest waits for the server's
+# grace period after each test.
+set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
+set(KADREL_TEST_ENVIRONMENT "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;WAYLAND_DISPLAY=")
+
+add_test(NAME wine.start
+    COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; \"${WINE64_EXECUTABLE}\" wineboot </dev/null >/dev/null 2>&1")
+set_tests_properties(wine.start PROPERTIES
+    FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 300)
+
+add_test(NAME wine.stop COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -k; exit 0")
+set_tests_properties(wine.stop PROPERTIES
+    FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}")
+
+# kadrel_add_test(NAME <name> COMMAND <target> [args...] [TIMEOUT <s>])
+function(kadrel_add_test)
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "COMMAND" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        FIXTURES_REQUIRED wine
+        ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}"
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+namespace com::VornDelvarine {
+
+// The kernel services the library calls, reached through one table so that
+// tests can stand in for outcomes that cannot be produced on demand (a pipe
+// broken for a minute, a tick count wrapping past 2^32). It starts out set to
+// the real functions; the library only reads it. Internal: nothing of it is
+// exported from the DLL.
+struct KernelCalls {
+    decltype(&::CallNamedPipeW) callNamedPipe;
+    decltype(&::CreateSemaphoreW) createSemaphore;
+    decltype(&::WaitForSingleObject) waitForSingleObject;
+    decltype(&::CloseHandle) closeHandle;
+    decltype(&::GetTickCount) getTickCount;
+    decltype(&::FormatMessageW) formatMessage;
+    decltype(&::LocalFree) localFree;
+};
+
+KernelCalls& kernelCalls() noexcept;
+
+} // namespace com::VornDelvarine

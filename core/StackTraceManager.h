@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/StackTrace.h"
+
+#include <cstdint>
+
+namespace com::VornDelvarine {
+
+// Scope guard over a StackTrace: pushes one entry when made and pops it when
+// it ends. Managers are automatic objects or temporaries, never copied.
+class StackTraceManager {
+public:
+    // Root over a new heap trace that this manager owns; pushes nothing.
+    StackTraceManager();
+    // Root over a trace that the caller keeps; pushes nothing.
+    explicit StackTraceManager(StackTrace& callerTrace) noexcept;
+    // Pushes (name, line), unless that very entry is already on top: several
+    // temporaries of one statement then push and pop exactly once.
+    StackTraceManager(StackTrace* trace, const char* name, std::uint32_t line) noexcept;
+
+    StackTraceManager(const StackTraceManager&) = delete;
+    StackTraceManager& operator=(const StackTraceManager&) = delete;
+
+    virtual ~StackTraceManager();
+
+    StackTrace* getStackTrace() const noexcept { return trace; }
+
+    // Lets a temporary manager be passed where a StackTraceManager& is taken;
+    // the temporary still ends with the full expression.
+    StackTraceManager& self() noexcept { return *this; }
+
+private:
+    StackTrace* trace;
+    bool ownsTrace;
+    bool repeated;
+};
+
+} // namespace com::VornDelvarine
+
+// The temporary manager for one statement of a traced function: it names the
+// function through the function's own static `traceName` text and carries the
+// statement's line. The one macro of the code base: only a macro can supply
+// the caller's __LINE__.
+#define TRACE_ENTRY(manager)                                                                       \
+    ::com::VornDelvarine::StackTraceManager((manager).getStackTrace(), traceName, __LINE__).self()

@@ -1,0 +1,160 @@
+/*
+ * kadrel: client library of the printer status-monitor service.
+ *
+ * The library never talks to a printer itself. It asks the status-monitor
+ * service, a separate program, over named pipes whose names end in the
+ * printer's port name:
+ *
+ *   status pipe       \\.\pipe\vorndelvarineprinterstatus.<port>
+ *   upload pipe       \\.\pipe\vorndelvarineprinterupload.<port>
+ *   upload semaphore  vorndelvarineprinteruploadsemaphore<port>
+ *                     (at most the first 224 characters of <port>)
+ *
+ * Every function returns 1 (TRUE) or 0 (FALSE) and sets the thread's
+ * last-error value on every path, 0 included: read it with GetLastError()
+ * right after the call. No function keeps state between calls, starts a
+ * thread or lets an exception escape; all may be called from any number of
+ * threads at once.
+ */
+#ifndef KADREL_H
+#define KADREL_H
+
+#include <stddef.h>
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(KADREL_BUILD)
+#define KADREL_API
+#else
+#define KADREL_API __declspec(dllimport)
+#endif
+
+/*
+ * The printer status as the service reports it: 140 bytes, little-endian.
+ * The library gives the values no meaning of its own; they are copied
+ * unchanged from the service's 192-byte status reply.
+ */
+typedef struct PrinterStatusRecord {
+    DWORD value0;     /* 0x00 */
+    DWORD value1;     /* 0x04 */
+    DWORD value2;     /* 0x08 */
+    DWORD value3;     /* 0x0C */
+    DWORD value4;     /* 0x10 */
+    DWORD value5;     /* 0x14 */
+    DWORD value6;     /* 0x18 */
+    DWORD value7;     /* 0x1C */
+    DWORD value8;     /* 0x20 */
+    DWORD value9;     /* 0x24 */
+    DWORD value10;    /* 0x28 */
+    DWORD value11;    /* 0x2C */
+    DWORD value12;    /* 0x30 */
+    DWORD value13;    /* 0x34 */
+    DWORD value14;    /* 0x38 */
+    DWORD value15;    /* 0x3C */
+    DWORD value16;    /* 0x40 */
+    BYTE byte0;       /* 0x44 */
+    BYTE byte1;       /* 0x45 */
+    BYTE reserved[2]; /* 0x46, never written by the library */
+    DWORD dataLength; /* 0x48, number of valid bytes in data, 0 to 64 */
+    BYTE data[64];    /* 0x4C, bytes beyond dataLength are left as they were */
+} PrinterStatusRecord;
+
+#define KADREL_CHECK_OFFSET(field, offset)                                                         \
+    typedef char                                                                                   \
+        kadrel_offset_check_##field[(offsetof(PrinterStatusRecord, field) == (offset)) ? 1 : -1]
+KADREL_CHECK_OFFSET(value7, 0x1C);
+KADREL_CHECK_OFFSET(value16, 0x40);
+KADREL_CHECK_OFFSET(byte0, 0x44);
+KADREL_CHECK_OFFSET(byte1, 0x45);
+KADREL_CHECK_OFFSET(reserved, 0x46);
+KADREL_CHECK_OFFSET(dataLength, 0x48);
+KADREL_CHECK_OFFSET(data, 0x4C);
+typedef char kadrel_size_check[(sizeof(PrinterStatusRecord) == 140) ? 1 : -1];
+#undef KADREL_CHECK_OFFSET
+
+/*
+ * GetVornPrinterStatusW: the current status of a printer.
+ *
+ * printerName   NUL-terminated printer name as the spooler knows it.
+ * statusRecord  the caller's record; written only when the call returns 1.
+ *
+ * The library opens the printer through the spooler, reads its port name and
+ * sends the service's status pipe of that port the request text "status"
+ * (7 bytes, with its NUL). It waits up to 1000 ms for the pipe to appear.
+ *
+ * Returns 1 with last error 0 when the record was filled. Otherwise 0, the
+ * record untouched, and last error:
+ *   ERROR_INVALID_PARAMETER (87)  printerName or statusRecord is NULL.
+ *   ERROR_ACCESS_DENIED (5)       the printer is unknown or cannot be opened
+ *                                 with full access, has no port name, or
+ *                                 memory ran out.
+ *   ERROR_FILE_NOT_FOUND (2)      no status pipe for the port within 1000 ms:
+ *                                 the service is not running for it.
+ *   ERROR_NOT_READY (21)          the service's reply was not usable: shorter
+ *                                 than 192 bytes, all zero, or with a data
+ *                                 length above 64.
+ *   ERROR_MORE_DATA (234)         the reply was longer than 192 bytes.
+ *   any other value               the pipe call's own error.
+ */
+KADREL_API BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
+                                             PrinterStatusRecord* statusRecord);
+
+/*
+ * GetVornPrinterStatusA: as GetVornPrinterStatusW. Each byte of printerName
+ * becomes the UTF-16 code unit of the same value (0xE9 is U+00E9), whatever
+ * the process's locale or code page. Fails with ERROR_ACCESS_DENIED (5) when
+ * the wide copy cannot be allocated.
+ */
+KADREL_API BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName, PrinterStatusRecord* statusRecord);
+
+/*
+ * SetUploadFileW: asks the service to upload a file to the printer on a port
+ * and waits for its answer.
+ *
+ * portName         NUL-terminated port name; the only text the library reads.
+ * filePath         passed on, not read: the service receives its address.
+ * uploadParameter  passed on, not read: the service receives its address.
+ *
+ * Callers that name the same port are admitted one at a time by the upload
+ * semaphore, which the service releases; the wait for it has no time limit.
+ * The service then receives one 16-byte message: the address of filePath and
+ * the address of uploadParameter in the calling process, each a 64-bit
+ * little-endian value (0 for NULL). Both texts must stay valid and unchanged
+ * until the call returns. The service answers "finish" when the upload is
+ * done.
+ *
+ * Returns 1 when the service answered, with last error
+ *   0                             the answer was "finish" (with or without a
+ *                                 NUL, or a leading part of it);
+ *   1                             the service answered something else.
+ * Otherwise 0 and last error:
+ *   ERROR_INVALID_PARAMETER (87)  portName is NULL.
+ *   ERROR_NOT_READY (21)          the service answered with no bytes.
+ *   ERROR_FILE_NOT_FOUND (2)      no upload pipe for the port within 1000 ms
+ *                                 of the call's start.
+ *   ERROR_BROKEN_PIPE (109),
+ *   ERROR_BAD_PIPE (230)          the pipe was still broken or bad 60000 ms
+ *                                 after the call's start.
+ *   ERROR_MORE_DATA (234)         the answer was longer than 260 bytes.
+ *   ERROR_ACCESS_DENIED (5)       memory ran out.
+ *   any other value               the pipe call's own error.
+ */
+KADREL_API BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWSTR uploadParameter);
+
+/*
+ * SetUploadFileA: as SetUploadFileW, with narrow texts. Each byte becomes the
+ * UTF-16 code unit of the same value, whatever the process's locale or code
+ * page; the service receives the addresses of these wide copies, which live
+ * until the call returns. NULL texts are passed on as NULL. Fails with
+ * ERROR_ACCESS_DENIED (5) when a wide copy cannot be allocated.
+ */
+KADREL_API BOOL WINAPI SetUploadFileA(LPCSTR portName, LPCSTR filePath, LPCSTR uploadParameter);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KADREL_H */

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs what building and testing kadrel needs on Debian 12, where missing.
+set -eu
+
+packages="cmake g++-mingw-w64-x86-64-posix wine64 googletest"
+[ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld"
+
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+echo "installing:$missing"
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+else
+    sudo=""
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Builds everything and runs all tests under Wine.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KADREL_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake"
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,107 @@
+#include "tests/unit/support/HeapProbe.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::ptrdiff_t> liveBlocks{0};
+
+struct FailurePlan {
+    bool active = false;
+    std::size_t countdown = 0;
+    std::size_t failures = 0;
+};
+thread_local FailurePlan plan;
+
+bool shouldFail() noexcept {
+    if (!plan.active) {
+        return false;
+    }
+    if (plan.countdown > 0) {
+        --plan.countdown;
+        return false;
+    }
+    ++plan.failures;
+    return true;
+}
+
+void* allocate(std::size_t size) noexcept {
+    if (shouldFail()) {
+        return nullptr;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr) {
+        ++liveBlocks;
+    }
+    return block;
+}
+
+void deallocate(void* block) noexcept {
+    if (block != nullptr) {
+        --liveBlocks;
+        std::free(block);
+    }
+}
+
+void* allocateOrThrow(std::size_t size) {
+    void* block = allocate(size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void operator delete(void* block) noexcept {
+    deallocate(block);
+}
+void operator delete[](void* block) noexcept {
+    deallocate(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    deallocate(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    deallocate(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    deallocate(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    deallocate(block);
+}
+
+namespace kadrel::test {
+
+std::ptrdiff_t liveHeapBlocks() noexcept {
+    return liveBlocks.load();
+}
+
+ScopedAllocationFailure::ScopedAllocationFailure(std::size_t first) noexcept {
+    plan = FailurePlan{true, first, 0};
+}
+
+ScopedAllocationFailure::~ScopedAllocationFailure() {
+    plan.active = false;
+}
+
+std::size_t ScopedAllocationFailure::failures() const noexcept {
+    return plan.failures;
+}
+
+} // namespace kadrel::test

@@ -1,0 +1,368 @@
+#include "kadrel.h"
+
+#include "tests/unit/support/HeapProbe.h"
+#include "tests/unit/support/KernelCallsOverride.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD poison = 0xDEADBEEF;
+const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
+const std::wstring semaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
+HANDLE const fakeSemaphore = reinterpret_cast<HANDLE>(0x5E4A);
+
+// One scripted answer of the upload pipe: an error code, or success with bytes.
+struct PipeAnswer {
+    DWORD error;
+    std::string reply;
+};
+
+// The service and the clock as the library sees them through its call table.
+// Captureless fakes reach this state through a static pointer.
+struct FakeService {
+    std::deque<PipeAnswer> answers; // the last one repeats
+    DWORD now = 5000;
+    DWORD msPerPipeCall = 10;
+    DWORD semaphoreWaitMs = 0;
+    bool semaphoreFails = false;
+
+    int pipeCalls = 0;
+    int closes = 0;
+    int waits = 0;
+    HANDLE waitedOn = nullptr;
+    DWORD waitTimeout = 0;
+    std::wstring pipeName;
+    std::wstring semaphoreName;
+    LONG initialCount = -1;
+    LONG maximumCount = -1;
+    bool securityAttributesGiven = false;
+    std::vector<std::uint8_t> request;
+    std::wstring filePathSeen;
+    std::wstring parameterSeen;
+    std::vector<DWORD> elapsedAtCall;
+    DWORD start = 0;
+
+    static inline FakeService* current = nullptr;
+};
+
+std::wstring textAt(std::uint64_t address) {
+    return address == 0 ? L"<null>" : std::wstring(reinterpret_cast<const wchar_t*>(address));
+}
+
+BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                              LPDWORD bytesRead, DWORD timeout) {
+    FakeService& s = *FakeService::current;
+    ++s.pipeCalls;
+    s.pipeName = name;
+    s.elapsedAtCall.push_back(s.now - s.start);
+    s.request.assign(static_cast<std::uint8_t*>(in), static_cast<std::uint8_t*>(in) + inSize);
+    if (inSize == 16) {
+        std::uint64_t addresses[2];
+        std::memcpy(addresses, in, 16);
+        s.filePathSeen = textAt(addresses[0]);
+        s.parameterSeen = textAt(addresses[1]);
+    }
+    EXPECT_EQ(outSize, 260u);
+    EXPECT_EQ(timeout, DWORD{NMPWAIT_USE_DEFAULT_WAIT});
+    s.now += s.msPerPipeCall;
+    const PipeAnswer answer = s.answers.front();
+    if (s.answers.size() > 1) {
+        s.answers.pop_front();
+    }
+    if (answer.error != 0) {
+        *bytesRead = 0;
+        ::SetLastError(answer.error);
+        return FALSE;
+    }
+    std::memcpy(out, answer.reply.data(), answer.reply.size());
+    *bytesRead = static_cast<DWORD>(answer.reply.size());
+    return TRUE;
+}
+
+HANDLE WINAPI fakeCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum,
+                                  LPCWSTR name) {
+    FakeService& s = *FakeService::current;
+    s.securityAttributesGiven = attributes != nullptr;
+    s.initialCount = initial;
+    s.maximumCount = maximum;
+    s.semaphoreName = name;
+    return s.semaphoreFails ? nullptr : fakeSemaphore;
+}
+
+DWORD WINAPI fakeWait(HANDLE handle, DWORD timeout) {
+    FakeService& s = *FakeService::current;
+    ++s.waits;
+    s.waitedOn = handle;
+    s.waitTimeout = timeout;
+    s.now += s.semaphoreWaitMs;
+    return handle == nullptr ? WAIT_FAILED : WAIT_OBJECT_0;
+}
+
+BOOL WINAPI fakeCloseHandle(HANDLE handle) {
+    EXPECT_EQ(handle, fakeSemaphore);
+    ++FakeService::current->closes;
+    return TRUE;
+}
+
+DWORD WINAPI fakeTickCount() {
+    return FakeService::current->now;
+}
+
+class SetUploadFile : public ::testing::Test {
+protected:
+    SetUploadFile() {
+        FakeService::current = &service;
+        service.start = service.now;
+        auto& calls = override_.calls();
+        calls.callNamedPipe = &fakeCallNamedPipe;
+        calls.createSemaphore = &fakeCreateSemaphore;
+        calls.waitForSingleObject = &fakeWait;
+        calls.closeHandle = &fakeCloseHandle;
+        calls.getTickCount = &fakeTickCount;
+    }
+    ~SetUploadFile() override { FakeService::current = nullptr; }
+
+    void startAt(DWORD tick) {
+        service.now = tick;
+        service.start = tick;
+    }
+
+    // Runs the wide function and gives its result and last-error value.
+    std::pair<BOOL, DWORD> upload(const wchar_t* port = L"USB001",
+                                  const wchar_t* file = L"C:\\a.prn",
+                                  const wchar_t* parameter = L"copies=1") {
+        ::SetLastError(poison);
+        const BOOL result = SetUploadFileW(port, file, parameter);
+        return {result, ::GetLastError()};
+    }
+
+    FakeService service;
+
+private:
+    kadrel::test::KernelCallsOverride override_;
+};
+
+struct ReplyCase {
+    const char* what;
+    std::string reply;
+    BOOL result;
+    DWORD lastError;
+};
+
+TEST_F(SetUploadFile, JudgesTheReply) {
+    const ReplyCase cases[] = {
+        {"finish", "finish", TRUE, 0},
+        {"finish and NUL", std::string("finish", 7), TRUE, 0},
+        {"leading part", "fin", TRUE, 0},
+        {"one byte", "f", TRUE, 0},
+        {"six bytes differing in the last", "finisH", TRUE, 1},
+        {"six bytes differing in the first", "Finish", TRUE, 1},
+        {"eight bytes", std::string("finish\0\0", 8), TRUE, 1},
+        {"other text", "failed: paper jam", TRUE, 1},
+        {"full buffer", std::string(260, 'x'), TRUE, 1},
+        {"empty", "", FALSE, ERROR_NOT_READY},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.answers = {{0, c.reply}};
+        service.pipeCalls = 0;
+        EXPECT_EQ(upload(), std::make_pair(c.result, c.lastError));
+        EXPECT_EQ(service.pipeCalls, 1);
+    }
+}
+
+struct RetryCase {
+    const char* what;
+    DWORD error;
+    DWORD semaphoreWaitMs;
+    DWORD limitMs; // 0: not retried at all
+};
+
+TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
+    const RetryCase cases[] = {
+        {"no pipe", ERROR_FILE_NOT_FOUND, 0, 1000},
+        {"broken pipe", ERROR_BROKEN_PIPE, 0, 60000},
+        {"bad pipe", ERROR_BAD_PIPE, 0, 60000},
+        {"no pipe after a short wait", ERROR_FILE_NOT_FOUND, 985, 1000},
+        {"no pipe after a wait of 1000 ms", ERROR_FILE_NOT_FOUND, 1000, 0},
+        {"broken pipe after a wait of 60000 ms", ERROR_BROKEN_PIPE, 60000, 0},
+        {"bad pipe after a wait of 70000 ms", ERROR_BAD_PIPE, 70000, 0},
+        {"pipe busy", ERROR_PIPE_BUSY, 0, 0},
+        {"reply too long", ERROR_MORE_DATA, 0, 0},
+        {"access denied", ERROR_ACCESS_DENIED, 0, 0},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAt(5000);
+        service.answers = {{c.error, ""}};
+        service.semaphoreWaitMs = c.semaphoreWaitMs;
+        service.pipeCalls = 0;
+        service.elapsedAtCall.clear();
+
+        EXPECT_EQ(upload(), std::make_pair(FALSE, c.error));
+        if (c.limitMs == 0) {
+            EXPECT_EQ(service.pipeCalls, 1);
+        } else {
+            // Every attempt but the last started inside the limit, and the
+            // last one ended past it.
+            ASSERT_GE(service.pipeCalls, 2);
+            EXPECT_LT(service.elapsedAtCall.back(), c.limitMs);
+            EXPECT_GE(service.elapsedAtCall.back() + service.msPerPipeCall, c.limitMs);
+        }
+    }
+}
+
+TEST_F(SetUploadFile, SucceedsOnceThePipeRecovers) {
+    service.answers = {
+        {ERROR_FILE_NOT_FOUND, ""}, {ERROR_BROKEN_PIPE, ""}, {ERROR_BAD_PIPE, ""}, {0, "finish"}};
+    EXPECT_EQ(upload(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(service.pipeCalls, 4);
+}
+
+TEST_F(SetUploadFile, TickCountWrappingDuringTheRetriesDoesNoHarm) {
+    startAt(0xFFFFFFFFu - 500);
+    service.answers = {{ERROR_FILE_NOT_FOUND, ""}};
+    EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(service.pipeCalls, 100);
+
+    startAt(0xFFFFFFFFu - 30000);
+    service.pipeCalls = 0;
+    service.msPerPipeCall = 1000;
+    service.answers = {{ERROR_BROKEN_PIPE, ""}};
+    EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_BROKEN_PIPE}));
+    EXPECT_EQ(service.pipeCalls, 60);
+}
+
+TEST_F(SetUploadFile, NamesThePipeAndTheSemaphoreAfterThePort) {
+    service.answers = {{0, "finish"}};
+    const std::wstring longPort(300, L'p');
+    const struct {
+        std::wstring port;
+        std::wstring semaphore;
+    } cases[] = {
+        {L"USB001", semaphorePrefix + L"USB001"},
+        {L"", semaphorePrefix},
+        {longPort, semaphorePrefix + longPort.substr(0, 224)},
+        {longPort.substr(0, 224), semaphorePrefix + longPort.substr(0, 224)},
+        {longPort.substr(0, 223), semaphorePrefix + longPort.substr(0, 223)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port.size());
+        EXPECT_EQ(upload(c.port.c_str()), std::make_pair(TRUE, DWORD{0}));
+        EXPECT_EQ(service.pipeName, pipePrefix + c.port);
+        EXPECT_EQ(service.semaphoreName, c.semaphore);
+    }
+}
+
+TEST_F(SetUploadFile, TakesTheSemaphoreOnceAndClosesIt) {
+    service.answers = {{0, "finish"}};
+    upload();
+    EXPECT_FALSE(service.securityAttributesGiven);
+    EXPECT_EQ(service.initialCount, 0);
+    EXPECT_EQ(service.maximumCount, 1);
+    EXPECT_EQ(service.waits, 1);
+    EXPECT_EQ(service.waitedOn, fakeSemaphore);
+    EXPECT_EQ(service.waitTimeout, INFINITE);
+    EXPECT_EQ(service.closes, 1);
+}
+
+TEST_F(SetUploadFile, GoesOnWhenTheSemaphoreCannotBeMade) {
+    service.answers = {{0, "finish"}};
+    service.semaphoreFails = true;
+    EXPECT_EQ(upload(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(service.waits, 1);
+    EXPECT_EQ(service.closes, 0);
+}
+
+TEST_F(SetUploadFile, SendsTheAddressesOfTheTextsNotTheTexts) {
+    service.answers = {{0, "finish"}};
+    const wchar_t file[] = L"C:\\jobs\\label.prn";
+    const wchar_t parameter[] = L"speed=4";
+    upload(L"USB001", file, parameter);
+    ASSERT_EQ(service.request.size(), 16u);
+    std::uint64_t addresses[2];
+    std::memcpy(addresses, service.request.data(), 16);
+    EXPECT_EQ(addresses[0], reinterpret_cast<std::uintptr_t>(file));
+    EXPECT_EQ(addresses[1], reinterpret_cast<std::uintptr_t>(parameter));
+
+    EXPECT_EQ(upload(L"USB001", nullptr, nullptr), std::make_pair(TRUE, DWORD{0}));
+    std::memcpy(addresses, service.request.data(), 16);
+    EXPECT_EQ(addresses[0], 0u);
+    EXPECT_EQ(addresses[1], 0u);
+}
+
+TEST_F(SetUploadFile, RefusesANullPortNameWithoutTouchingAnything) {
+    EXPECT_EQ(upload(nullptr), std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(service.pipeCalls, 0);
+    EXPECT_EQ(service.waits, 0);
+    EXPECT_TRUE(service.semaphoreName.empty());
+}
+
+TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
+    service.answers = {{0, "finish"}};
+    const auto before = kadrel::test::liveHeapBlocks();
+    {
+        kadrel::test::ScopedAllocationFailure failure;
+        EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+    }
+    EXPECT_EQ(service.pipeCalls, 0);
+    EXPECT_EQ(service.waits, 0);
+    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+}
+
+class SetUploadFileNarrow : public SetUploadFile {
+protected:
+    std::pair<BOOL, DWORD> uploadNarrow(const char* port, const char* file, const char* parameter) {
+        ::SetLastError(poison);
+        const BOOL result = SetUploadFileA(port, file, parameter);
+        return {result, ::GetLastError()};
+    }
+};
+
+TEST_F(SetUploadFileNarrow, WidensEachByteToTheCodeUnitOfTheSameValue) {
+    service.answers = {{0, "finish"}};
+    EXPECT_EQ(uploadNarrow("USB\xE9", "C:\\caf\xE9.prn", "\x01\x7F\x80\xFF"),
+              std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(service.pipeName, pipePrefix + L"USB\u00E9");
+    EXPECT_EQ(service.semaphoreName, semaphorePrefix + L"USB\u00E9");
+    EXPECT_EQ(service.filePathSeen, L"C:\\caf\u00E9.prn");
+    EXPECT_EQ(service.parameterSeen, std::wstring(L"\x01\x7F\x80\xFF"));
+}
+
+TEST_F(SetUploadFileNarrow, PassesNullsOnAndKeepsTheWideOutcome) {
+    service.answers = {{0, "other"}};
+    EXPECT_EQ(uploadNarrow("USB001", nullptr, nullptr), std::make_pair(TRUE, DWORD{1}));
+    EXPECT_EQ(service.filePathSeen, L"<null>");
+    EXPECT_EQ(service.parameterSeen, L"<null>");
+
+    service.answers = {{ERROR_PIPE_BUSY, ""}};
+    EXPECT_EQ(uploadNarrow("USB001", "f", "p"), std::make_pair(FALSE, DWORD{ERROR_PIPE_BUSY}));
+
+    EXPECT_EQ(uploadNarrow(nullptr, "f", "p"),
+              std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+}
+
+TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
+    service.answers = {{0, "finish"}};
+    const auto before = kadrel::test::liveHeapBlocks();
+    // Texts too long for the string's inline store: each copy, and then the
+    // pipe name, is an allocation of its own.
+    for (std::size_t failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(failing);
+        service.pipeCalls = 0;
+        kadrel::test::ScopedAllocationFailure failure(failing);
+        EXPECT_EQ(uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4"),
+                  std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(service.pipeCalls, 0);
+    }
+    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+}
+
+} // namespace
