@@ -1,6 +1,7 @@
 #include "kadrel.h"
 
 #include "client/CallOutcome.h"
+#include "client/PipeCall.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -82,22 +83,15 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
     const DWORD start = kernelCalls().getTickCount();
     waitForTurn(portName);
 
-    for (;;) {
-        DWORD bytesRead = 0;
-        if (kernelCalls().callNamedPipe(pipeName.c_str(), &request, sizeof(request), reply.data(),
-                                        replyCapacity, &bytesRead, NMPWAIT_USE_DEFAULT_WAIT)) {
-            if (bytesRead == 0) {
-                return {FALSE, ERROR_NOT_READY};
-            }
-            return {TRUE, isFinish(reply, bytesRead) ? DWORD{ERROR_SUCCESS} : DWORD{1}};
-        }
-        const DWORD error = ::GetLastError();
-        // Unsigned arithmetic: a wrap of the tick count does no harm.
-        const DWORD elapsedMs = kernelCalls().getTickCount() - start;
-        if (!mayRetry(error, elapsedMs)) {
-            return {FALSE, error};
-        }
+    const PipeCallResult call = callPipe(pipeName, &request, sizeof(request), reply.data(),
+                                         replyCapacity, NMPWAIT_USE_DEFAULT_WAIT, start, &mayRetry);
+    if (!call.succeeded) {
+        return {FALSE, call.error};
     }
+    if (call.bytesRead == 0) {
+        return {FALSE, ERROR_NOT_READY};
+    }
+    return {TRUE, isFinish(reply, call.bytesRead) ? DWORD{ERROR_SUCCESS} : DWORD{1}};
 }
 
 } // namespace
