@@ -1,0 +1,9 @@
+#include "core/AllocationException.h"
+
+namespace com::VornDelvarine {
+
+AllocationException::AllocationException(const StackTrace* trace, std::uint32_t requestedSize,
+                                         const wchar_t* message) noexcept
+    : CommonException(trace, message, false), requestedSize(requestedSize) {}
+
+} // namespace com::VornDelvarine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/IRefCounted2.h"
+#include "core/InterfaceNotSupportedException.h"
+
+#include <utility>
+
+namespace com::VornDelvarine {
+
+// The owning handle of one interface pointer. It is made from a freshly
+// created object and takes over the creator's reference:
+//     InterfacePtr<IMemoryBuffer> buffer(
+//         new (TRACE_ENTRY(trace)) MemoryBuffer(TRACE_ENTRY(trace), size));
+// I is found by InterfaceIdOf<I>. Move-only: the library returns handles and
+// passes them into operations by value, never shares one.
+template <class I>
+class InterfacePtr {
+public:
+    InterfacePtr() noexcept = default;
+
+    // Asks `object` for I and gives up the caller's reference, so a new object
+    // ends up owned by the handle alone. An object without I is released,
+    // which destroys a new one, before the exception goes on.
+    explicit InterfacePtr(IRefCounted2* object) {
+        if (object == nullptr) {
+            return;
+        }
+        void* wanted = nullptr;
+        try {
+            object->queryInterface(*InterfaceIdOf<I>::value, &wanted);
+        } catch (const IInterfaceNotSupportedException&) {
+            object->release();
+            throw;
+        }
+        object->release();
+        pointer = static_cast<I*>(wanted);
+    }
+
+    InterfacePtr(InterfacePtr&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
+    InterfacePtr& operator=(InterfacePtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            pointer = std::exchange(other.pointer, nullptr);
+        }
+        return *this;
+    }
+    InterfacePtr(const InterfacePtr&) = delete;
+    InterfacePtr& operator=(const InterfacePtr&) = delete;
+    ~InterfacePtr() { reset(); }
+
+    I* get() const noexcept { return pointer; }
+    I* operator->() const noexcept { return pointer; }
+    I& operator*() const noexcept { return *pointer; }
+    explicit operator bool() const noexcept { return pointer != nullptr; }
+
+private:
+    void reset() noexcept {
+        if (I* const old = std::exchange(pointer, nullptr); old != nullptr) {
+            old->release();
+        }
+    }
+
+    I* pointer = nullptr;
+};
+
+} // namespace com::VornDelvarine

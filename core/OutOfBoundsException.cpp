@@ -1,0 +1,24 @@
+#include "core/OutOfBoundsException.h"
+
+#include <memory>
+#include <new>
+
+namespace com::VornDelvarine {
+
+OutOfBoundsException::OutOfBoundsException(const StackTrace* trace, std::uint32_t value,
+                                           std::uint32_t limit, const wchar_t* message,
+                                           bool copyMessage) noexcept
+    : CommonException(trace, message, copyMessage), value(value), limit(limit) {}
+
+ICommonException* OutOfBoundsException::clone() const {
+    try {
+        std::unique_ptr<OutOfBoundsException> copy(
+            new OutOfBoundsException(trace(), value, limit, messageText(), holdsMessageCopy()));
+        copy->innerException = innerException;
+        return copy.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace com::VornDelvarine
