@@ -1,12 +1,75 @@
 #include "kadrel.h"
 
-// The status query is not built yet: it answers "not implemented".
-extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR, PrinterStatusRecord*) {
-    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+#include "client/CallOutcome.h"
+#include "client/StatusPipe.h"
+#include "client/WideCopy.h"
+#include "core/InterfacePtr.h"
+#include "core/StackTrace.h"
+#include "core/StackTraceManager.h"
+#include "spooler/Win32Printer.h"
+
+#include <string>
+
+namespace com::VornDelvarine::client {
+namespace {
+
+constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
+
+// Throws whatever the framework throws before the exchange, and
+// std::bad_alloc for the strings; the exported function turns all of it into
+// ERROR_ACCESS_DENIED.
+CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusRecord) {
+    static constexpr char traceName[] = "GetVornPrinterStatusW";
+    if (printerName == nullptr || statusRecord == nullptr) {
+        return {FALSE, ERROR_INVALID_PARAMETER};
+    }
+    StackTrace trace;
+    StackTraceManager root(trace);
+    std::wstring name(printerName);
+    std::wstring pipeName(statusPipePrefix);
+
+    const InterfacePtr<win32api::IWin32Printer> printer(
+        new (TRACE_ENTRY(root)) win32api::Win32Printer(TRACE_ENTRY(root), name.c_str()));
+    const InterfacePtr<win32api::IPrinterInfo2Buffer> info =
+        printer->getPrinterInfo2(TRACE_ENTRY(root));
+    const PRINTER_INFO_2W* const record = info->getData(TRACE_ENTRY(root));
+    if (record->pPortName == nullptr) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    pipeName += record->pPortName;
+
+    // The printer stays open across the exchange; the buffer and then the
+    // printer are released as this function returns.
+    return queryStatusPipe(pipeName, *statusRecord);
 }
 
-extern "C" BOOL WINAPI GetVornPrinterStatusA(LPCSTR, PrinterStatusRecord*) {
-    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-    return FALSE;
+} // namespace
+} // namespace com::VornDelvarine::client
+
+using com::VornDelvarine::client::CallOutcome;
+
+extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
+                                             PrinterStatusRecord* statusRecord) {
+    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
+    try {
+        outcome = com::VornDelvarine::client::queryStatus(printerName, statusRecord);
+    } catch (...) {
+        outcome = {FALSE, ERROR_ACCESS_DENIED};
+    }
+    return com::VornDelvarine::client::report(outcome);
+}
+
+extern "C" BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName,
+                                             PrinterStatusRecord* statusRecord) {
+    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
+    try {
+        const com::VornDelvarine::client::WideCopy name(printerName);
+        outcome.result = GetVornPrinterStatusW(name.get(), statusRecord);
+        outcome.lastError = ::GetLastError();
+    } catch (...) {
+        outcome = {FALSE, ERROR_ACCESS_DENIED};
+    }
+    // Set again once the copy is freed, so that the wide call's value is what
+    // the caller reads.
+    return com::VornDelvarine::client::report(outcome);
 }

@@ -1,0 +1,31 @@
+#include "spooler/Win32Printer.h"
+
+#include "core/MemoryBuffer.h"
+#include "spooler/Win32API.h"
+
+namespace com::VornDelvarine::win32api {
+
+InterfacePtr<IMemoryBuffer> Win32Printer::getPrinterDataEx(StackTraceManager& trace,
+                                                           const wchar_t* keyName,
+                                                           const wchar_t* valueName, DWORD* type) {
+    static constexpr char traceName[] =
+        "com::VornDelvarine::win32api::Win32Printer::getPrinterDataEx";
+    DWORD needed = Win32API_GetPrinterDataExSize(TRACE_ENTRY(trace), printer, keyName, valueName);
+    InterfacePtr<IMemoryBuffer> value(new (TRACE_ENTRY(trace))
+                                          MemoryBuffer(TRACE_ENTRY(trace), needed));
+    // A value that grew since the size query fails here and is not asked for
+    // again; one that shrank is delivered with its new length.
+    BYTE* const bytes = value->getBuffer(TRACE_ENTRY(trace));
+    Win32API_GetPrinterDataEx(TRACE_ENTRY(trace), printer, keyName, valueName, type, bytes, needed,
+                              &needed);
+    value->setSize(TRACE_ENTRY(trace), needed);
+    return value;
+}
+
+BOOL Win32Printer::deletePrinter(StackTraceManager& trace) {
+    static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32Printer::deletePrinter";
+    // The handle stays open; the last release closes it as usual.
+    return Win32API_DeletePrinter(TRACE_ENTRY(trace), printer);
+}
+
+} // namespace com::VornDelvarine::win32api
