@@ -15,6 +15,10 @@
  * right after the call. No function keeps state between calls, starts a
  * thread or lets an exception escape; all may be called from any number of
  * threads at once.
+ *
+ * kadrel.dll exports the four functions under these undecorated names. Link
+ * an application with libkadrel.dll.a (MinGW) or kadrel.lib (MSVC); the
+ * header is plain C and serves C and C++ alike.
  */
 #ifndef KADREL_H
 #define KADREL_H
@@ -26,6 +30,8 @@
 extern "C" {
 #endif
 
+/* Only the library's own objects define KADREL_BUILD: its exports are listed
+ * in kadrel.def, so its definitions need no declaration specifier. */
 #if defined(KADREL_BUILD)
 #define KADREL_API
 #else
@@ -62,18 +68,41 @@ typedef struct PrinterStatusRecord {
     BYTE data[64];    /* 0x4C, bytes beyond dataLength are left as they were */
 } PrinterStatusRecord;
 
-#define KADREL_CHECK_OFFSET(field, offset)                                                         \
-    typedef char                                                                                   \
-        kadrel_offset_check_##field[(offsetof(PrinterStatusRecord, field) == (offset)) ? 1 : -1]
-KADREL_CHECK_OFFSET(value7, 0x1C);
-KADREL_CHECK_OFFSET(value16, 0x40);
-KADREL_CHECK_OFFSET(byte0, 0x44);
-KADREL_CHECK_OFFSET(byte1, 0x45);
-KADREL_CHECK_OFFSET(reserved, 0x46);
-KADREL_CHECK_OFFSET(dataLength, 0x48);
-KADREL_CHECK_OFFSET(data, 0x4C);
-typedef char kadrel_size_check[(sizeof(PrinterStatusRecord) == 140) ? 1 : -1];
-#undef KADREL_CHECK_OFFSET
+/*
+ * The layout is fixed by the service's reply and must not depend on the
+ * compiler or its packing options: every field lies on its natural alignment,
+ * so no packing pragma is needed, and the offsets are checked wherever the
+ * language can (static_assert is a keyword in C++ and comes from <assert.h> in
+ * C11).
+ */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
+#ifndef __cplusplus
+#include <assert.h>
+#endif
+static_assert(offsetof(PrinterStatusRecord, value0) == 0x00, "PrinterStatusRecord.value0");
+static_assert(offsetof(PrinterStatusRecord, value1) == 0x04, "PrinterStatusRecord.value1");
+static_assert(offsetof(PrinterStatusRecord, value2) == 0x08, "PrinterStatusRecord.value2");
+static_assert(offsetof(PrinterStatusRecord, value3) == 0x0C, "PrinterStatusRecord.value3");
+static_assert(offsetof(PrinterStatusRecord, value4) == 0x10, "PrinterStatusRecord.value4");
+static_assert(offsetof(PrinterStatusRecord, value5) == 0x14, "PrinterStatusRecord.value5");
+static_assert(offsetof(PrinterStatusRecord, value6) == 0x18, "PrinterStatusRecord.value6");
+static_assert(offsetof(PrinterStatusRecord, value7) == 0x1C, "PrinterStatusRecord.value7");
+static_assert(offsetof(PrinterStatusRecord, value8) == 0x20, "PrinterStatusRecord.value8");
+static_assert(offsetof(PrinterStatusRecord, value9) == 0x24, "PrinterStatusRecord.value9");
+static_assert(offsetof(PrinterStatusRecord, value10) == 0x28, "PrinterStatusRecord.value10");
+static_assert(offsetof(PrinterStatusRecord, value11) == 0x2C, "PrinterStatusRecord.value11");
+static_assert(offsetof(PrinterStatusRecord, value12) == 0x30, "PrinterStatusRecord.value12");
+static_assert(offsetof(PrinterStatusRecord, value13) == 0x34, "PrinterStatusRecord.value13");
+static_assert(offsetof(PrinterStatusRecord, value14) == 0x38, "PrinterStatusRecord.value14");
+static_assert(offsetof(PrinterStatusRecord, value15) == 0x3C, "PrinterStatusRecord.value15");
+static_assert(offsetof(PrinterStatusRecord, value16) == 0x40, "PrinterStatusRecord.value16");
+static_assert(offsetof(PrinterStatusRecord, byte0) == 0x44, "PrinterStatusRecord.byte0");
+static_assert(offsetof(PrinterStatusRecord, byte1) == 0x45, "PrinterStatusRecord.byte1");
+static_assert(offsetof(PrinterStatusRecord, reserved) == 0x46, "PrinterStatusRecord.reserved");
+static_assert(offsetof(PrinterStatusRecord, dataLength) == 0x48, "PrinterStatusRecord.dataLength");
+static_assert(offsetof(PrinterStatusRecord, data) == 0x4C, "PrinterStatusRecord.data");
+static_assert(sizeof(PrinterStatusRecord) == 140, "PrinterStatusRecord is 140 bytes");
+#endif
 
 /*
  * GetVornPrinterStatusW: the current status of a printer.

@@ -3,7 +3,7 @@
 set -eu
 
 packages="cmake g++-mingw-w64-x86-64-posix wine64 googletest"
-[ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld"
+[ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld clang"
 
 missing=""
 for package in $packages; do

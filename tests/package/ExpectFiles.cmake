@@ -1,0 +1,16 @@
+# kadrel_expect_files(<what> <actual list> <expected list>)
+# Fails the running script unless both lists hold the same files, in any
+# order, and names the missing and the unexpected ones.
+function(kadrel_expect_files what actual expected)
+    set(missing ${expected})
+    set(unexpected ${actual})
+    if(actual)
+        list(REMOVE_ITEM missing ${actual})
+    endif()
+    if(expected)
+        list(REMOVE_ITEM unexpected ${expected})
+    endif()
+    if(missing OR unexpected)
+        message(FATAL_ERROR "${what}:\n  missing: ${missing}\n  unexpected: ${unexpected}")
+    endif()
+endfunction()
