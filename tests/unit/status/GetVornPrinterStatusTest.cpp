@@ -1,5 +1,7 @@
 #include "kadrel.h"
 
+#include "tests/unit/status/PoisonedRecord.h"
+
 #include "tests/unit/core/FrameworkTest.h"
 #include "tests/unit/support/HeapProbe.h"
 #include "tests/unit/support/KernelCallsOverride.h"
@@ -12,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using kadrel::test::poisonedRecord;
+using kadrel::test::untouched;
 
 constexpr DWORD poison = 0xDEADBEEF;
 const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
@@ -136,17 +141,6 @@ DWORD WINAPI fakeTickCount() {
     return FakeWorld::current->now;
 }
 
-PrinterStatusRecord poisoned() {
-    PrinterStatusRecord record;
-    std::memset(&record, 0xCC, sizeof(record));
-    return record;
-}
-
-bool untouched(const PrinterStatusRecord& record) {
-    const PrinterStatusRecord poison = poisoned();
-    return std::memcmp(&record, &poison, sizeof(record)) == 0;
-}
-
 class GetVornPrinterStatus : public ::testing::Test {
 protected:
     GetVornPrinterStatus() {
@@ -185,7 +179,7 @@ protected:
     }
 
     FakeWorld world;
-    PrinterStatusRecord record = poisoned();
+    PrinterStatusRecord record = poisonedRecord();
     kadrel::test::ObjectHeapProbe objects;
 
 private:

@@ -1,5 +1,7 @@
 #include "client/StatusReply.h"
 
+#include "tests/unit/status/PoisonedRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,19 +9,11 @@
 
 namespace {
 
+using kadrel::test::poisonedRecord;
+using kadrel::test::untouched;
+
 using com::VornDelvarine::client::copyStatusReply;
 using com::VornDelvarine::client::StatusReply;
-
-PrinterStatusRecord poisoned() {
-    PrinterStatusRecord record;
-    std::memset(&record, 0xCC, sizeof(record));
-    return record;
-}
-
-bool untouched(const PrinterStatusRecord& record) {
-    const PrinterStatusRecord poison = poisoned();
-    return std::memcmp(&record, &poison, sizeof(record)) == 0;
-}
 
 void setDword(StatusReply& reply, std::size_t offset, DWORD value) {
     std::memcpy(reply.data() + offset, &value, sizeof(value));
@@ -42,7 +36,7 @@ DWORD expectedDword(std::size_t offset) {
 }
 
 TEST(StatusReply, CopiesEachFieldFromItsOffset) {
-    PrinterStatusRecord record = poisoned();
+    PrinterStatusRecord record = poisonedRecord();
     ASSERT_TRUE(copyStatusReply(distinctBytes(10), 192, record));
 
     const struct {
@@ -75,25 +69,25 @@ TEST(StatusReply, CopiesEachFieldFromItsOffset) {
 }
 
 TEST(StatusReply, DataLengthBoundsTheCopy) {
-    PrinterStatusRecord record = poisoned();
+    PrinterStatusRecord record = poisonedRecord();
     ASSERT_TRUE(copyStatusReply(distinctBytes(0), 192, record));
     EXPECT_EQ(record.dataLength, 0u);
     EXPECT_EQ(record.data[0], 0xCC);
 
-    record = poisoned();
+    record = poisonedRecord();
     ASSERT_TRUE(copyStatusReply(distinctBytes(64), 192, record));
     EXPECT_EQ(record.data[0], 0x81);
     EXPECT_EQ(record.data[63], 0xC0);
 
     for (DWORD tooLong : {65u, 0xFFFFFFFFu}) {
-        record = poisoned();
+        record = poisonedRecord();
         EXPECT_FALSE(copyStatusReply(distinctBytes(tooLong), 192, record));
         EXPECT_TRUE(untouched(record));
     }
 }
 
 TEST(StatusReply, RefusesShortAndAllZeroRepliesLeavingTheRecord) {
-    PrinterStatusRecord record = poisoned();
+    PrinterStatusRecord record = poisonedRecord();
     EXPECT_FALSE(copyStatusReply(distinctBytes(1), 191, record));
     EXPECT_FALSE(copyStatusReply(distinctBytes(1), 0, record));
     EXPECT_FALSE(copyStatusReply(StatusReply{}, 192, record));
@@ -103,7 +97,7 @@ TEST(StatusReply, RefusesShortAndAllZeroRepliesLeavingTheRecord) {
 TEST(StatusReply, AcceptsAReplyWhoseOnlyNonzeroByteIsUnmapped) {
     StatusReply reply{};
     reply[0x1C] = 0x55;
-    PrinterStatusRecord record = poisoned();
+    PrinterStatusRecord record = poisonedRecord();
     ASSERT_TRUE(copyStatusReply(reply, 192, record));
     EXPECT_EQ(record.value0, 0u);
     EXPECT_EQ(record.value16, 0u);
