@@ -1,0 +1,88 @@
+#!/bin/sh
+# Builds kadrel and its tools, then shows the command-line client talking to
+# the stand-in service through the real DLL, in a Wine prefix of its own.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KADREL_BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service >/dev/null
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64)
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+export WINEPREFIX="$build/demo-wineprefix" WINEDEBUG=-all DISPLAY= WAYLAND_DISPLAY=
+
+bin="$build/bin"
+port=DEMO001
+printer="kadrel demo printer"
+stop_event=kadrel-demo-stop
+service_log="$build/demo-service.log"
+service=""
+
+cleanup() {
+    if [ -n "$service" ]; then
+        "$wine" "$bin/kadrel-service.exe" --signal "$stop_event" >/dev/null 2>&1 || true
+        wait "$service" 2>/dev/null || true
+    fi
+    "$wineserver" -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+echo "== starting Wine in $WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" wineboot </dev/null >/dev/null 2>&1
+
+show_command() {
+    printf '\n$ kadrel-cli'
+    for argument in "$@"; do
+        printf " '%s'" "$argument"
+    done
+    printf '\n'
+}
+failed=0
+cli() {
+    show_command "$@"
+    "$wine" "$bin/kadrel-cli.exe" "$@" || failed=1
+}
+# A call that is meant to fail, to show how a failure reads.
+cli_failing() {
+    show_command "$@"
+    if "$wine" "$bin/kadrel-cli.exe" "$@"; then failed=1; fi
+}
+
+cli add-printer "$printer" "$port"
+
+echo
+echo "== starting kadrel-service for port $port"
+"$wine" "$bin/kadrel-service.exe" --stop-event "$stop_event" --lifetime 120 \
+    --port "$port" --upload-reply text:finish \
+    --status-reply fields:value0=1,value3=7,byte0=0x10,byte1=2,data=0a0b0c \
+    </dev/null >"$service_log" 2>&1 &
+service=$!
+waited=0
+until grep -q '^ready' "$service_log"; do
+    if ! kill -0 "$service" 2>/dev/null || [ "$waited" -ge 300 ]; then
+        echo "kadrel-service did not get ready:" >&2
+        cat "$service_log" >&2
+        exit 1
+    fi
+    waited=$((waited + 1))
+    sleep 0.1
+done
+
+cli upload "$port" 'C:\demo\report.pdf' 'copies=2'
+cli status "$printer"
+cli_failing status "no such printer"
+
+echo
+echo "== stopping kadrel-service; what it received:"
+"$wine" "$bin/kadrel-service.exe" --signal "$stop_event"
+wait "$service" || true
+service=""
+tr -d '\r' <"$service_log" | sed 's/^/  /'
+
+exit "$failed"

@@ -1,0 +1,296 @@
+#include "tests/e2e/support/KadrelLibrary.h"
+#include "tests/e2e/support/Outcome.h"
+#include "tests/e2e/support/ProgramFolder.h"
+#include "tests/e2e/support/ServiceProcess.h"
+#include "tests/e2e/support/TestPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kadrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Reply = std::vector<std::uint8_t>;
+
+constexpr std::size_t replySize = 192;
+constexpr std::uint8_t poisonByte = 0xCC;
+
+PrinterStatusRecord poisonedRecord() {
+    PrinterStatusRecord record;
+    std::memset(&record, poisonByte, sizeof(record));
+    return record;
+}
+
+bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b) {
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+std::wstring hexOf(const Reply& bytes) {
+    static constexpr wchar_t digits[] = L"0123456789abcdef";
+    std::wstring hex = L"hex:";
+    for (const std::uint8_t byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xF];
+    }
+    return hex;
+}
+
+std::string ascii(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+Outcome queryStatus(const std::wstring& printer, PrinterStatusRecord* record) {
+    return outcomeOf(
+        [&] { return kadrelLibrary().getVornPrinterStatusW(printer.c_str(), record); });
+}
+
+// Printers on ports of their own, and the service answering each port's
+// status pipe with the reply given for it ("fields:..." or "hex:...").
+class ServedPrinters {
+public:
+    explicit ServedPrinters(const std::vector<std::wstring>& replies,
+                            std::vector<std::wstring> serviceOptions = {}) {
+        static int counter = 0;
+        for (const std::wstring& reply : replies) {
+            const std::wstring tag = std::to_wstring(++counter);
+            ports_.push_back(uniqueName(L"port-" + tag));
+            printers_.push_back(
+                std::make_unique<TestPrinter>(uniqueName(L"printer-" + tag), ports_.back()));
+            serviceOptions.insert(serviceOptions.end(),
+                                  {L"--port", ports_.back(), L"--status-reply", reply});
+        }
+        service_.emplace(serviceOptions);
+    }
+
+    const std::wstring& printer(std::size_t i) const { return printers_.at(i)->name(); }
+    const std::wstring& port(std::size_t i) const { return ports_.at(i); }
+    ServiceProcess& service() { return *service_; }
+
+private:
+    std::vector<std::wstring> ports_;
+    std::vector<std::unique_ptr<TestPrinter>> printers_;
+    std::optional<ServiceProcess> service_;
+};
+
+TEST(Status, PrintersPortNamesThePipeThatGetsTheStatusRequest) {
+    ServedPrinters served({L"fields:value3=7"});
+    PrinterStatusRecord record = poisonedRecord();
+
+    EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+    EXPECT_EQ(record.value3, 7u);
+    EXPECT_EQ(served.service().waitForLine("status port="),
+              "status port=\"" + ascii(served.port(0)) + R"(" request="status\x00")");
+}
+
+// Where each field of the record comes from in the reply.
+struct FieldMap {
+    const char* name;
+    std::size_t recordOffset;
+    std::size_t size;
+    std::size_t replyOffset;
+};
+const FieldMap fieldMap[] = {
+    {"value0", offsetof(PrinterStatusRecord, value0), 4, 0x00},
+    {"value1", offsetof(PrinterStatusRecord, value1), 4, 0x04},
+    {"value2", offsetof(PrinterStatusRecord, value2), 4, 0x08},
+    {"value3", offsetof(PrinterStatusRecord, value3), 4, 0x0C},
+    {"value4", offsetof(PrinterStatusRecord, value4), 4, 0x10},
+    {"value5", offsetof(PrinterStatusRecord, value5), 4, 0x14},
+    {"value6", offsetof(PrinterStatusRecord, value6), 4, 0x18},
+    {"value7", offsetof(PrinterStatusRecord, value7), 4, 0x24},
+    {"value8", offsetof(PrinterStatusRecord, value8), 4, 0x2C},
+    {"value9", offsetof(PrinterStatusRecord, value9), 4, 0x34},
+    {"value10", offsetof(PrinterStatusRecord, value10), 4, 0x38},
+    {"value11", offsetof(PrinterStatusRecord, value11), 4, 0x40},
+    {"value12", offsetof(PrinterStatusRecord, value12), 4, 0x44},
+    {"value13", offsetof(PrinterStatusRecord, value13), 4, 0x48},
+    {"value14", offsetof(PrinterStatusRecord, value14), 4, 0x4C},
+    {"value15", offsetof(PrinterStatusRecord, value15), 4, 0x5C},
+    {"value16", offsetof(PrinterStatusRecord, value16), 4, 0x74},
+    {"byte0", offsetof(PrinterStatusRecord, byte0), 1, 0x78},
+    {"byte1", offsetof(PrinterStatusRecord, byte1), 1, 0x79},
+    {"dataLength", offsetof(PrinterStatusRecord, dataLength), 4, 0x7C},
+};
+
+TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
+    Reply reply(replySize);
+    for (std::size_t i = 0; i < replySize; ++i) {
+        reply[i] = static_cast<std::uint8_t>(i + 1); // distinct and nonzero
+    }
+    constexpr std::uint8_t dataLength = 32;
+    std::memcpy(&reply[0x7C], "\x20\0\0\0", 4);
+    ServedPrinters served({hexOf(reply)});
+    PrinterStatusRecord record = poisonedRecord();
+
+    ASSERT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+
+    PrinterStatusRecord expected = poisonedRecord();
+    auto* expectedBytes = reinterpret_cast<std::uint8_t*>(&expected);
+    const auto* recordBytes = reinterpret_cast<const std::uint8_t*>(&record);
+    for (const FieldMap& field : fieldMap) {
+        std::memcpy(expectedBytes + field.recordOffset, &reply[field.replyOffset], field.size);
+        EXPECT_EQ(
+            std::memcmp(recordBytes + field.recordOffset, &reply[field.replyOffset], field.size), 0)
+            << field.name;
+    }
+    std::memcpy(expected.data, &reply[0x80], dataLength);
+    EXPECT_EQ(record.dataLength, dataLength);
+    EXPECT_EQ(std::memcmp(record.data, &reply[0x80], dataLength), 0);
+    EXPECT_EQ(record.reserved[0], poisonByte);
+    EXPECT_EQ(record.reserved[1], poisonByte);
+    EXPECT_EQ(record.data[dataLength], poisonByte);
+    EXPECT_EQ(record.data[63], poisonByte);
+    EXPECT_TRUE(sameBytes(record, expected));
+}
+
+TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
+    struct Case {
+        std::wstring reply;
+        Outcome expected;
+    };
+    const std::vector<Case> cases = {
+        {hexOf(Reply(191, 1)), {FALSE, ERROR_NOT_READY}},
+        {hexOf(Reply(193, 1)), {FALSE, ERROR_MORE_DATA}},
+        {hexOf(Reply(replySize, 0)), {FALSE, ERROR_NOT_READY}},
+        {L"hex:", {FALSE, ERROR_NOT_READY}},
+        {L"fields:value0=1,dataLength=65", {FALSE, ERROR_NOT_READY}},
+        {L"fields:value0=1,dataLength=0xFFFFFFFF", {FALSE, ERROR_NOT_READY}},
+    };
+    std::vector<std::wstring> replies;
+    for (const Case& c : cases) {
+        replies.push_back(c.reply);
+    }
+    ServedPrinters served(replies);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + ascii(cases[i].reply).substr(0, 40));
+        PrinterStatusRecord record = poisonedRecord();
+        EXPECT_EQ(queryStatus(served.printer(i), &record), cases[i].expected);
+        EXPECT_TRUE(sameBytes(record, poisonedRecord()));
+    }
+}
+
+TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
+    Reply reply(replySize, 0);
+    reply[0x1C] = 0x5A;
+    ServedPrinters served({hexOf(reply)});
+    PrinterStatusRecord record = poisonedRecord();
+
+    EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+
+    PrinterStatusRecord expected = poisonedRecord();
+    for (const FieldMap& field : fieldMap) {
+        std::memset(reinterpret_cast<std::uint8_t*>(&expected) + field.recordOffset, 0, field.size);
+    }
+    EXPECT_TRUE(sameBytes(record, expected));
+}
+
+TEST(Status, DataLengthDecidesHowMuchOfDataIsWritten) {
+    std::wstring data;
+    for (int i = 0; i < 64; ++i) {
+        data += L"a" + std::wstring(1, L"0123456789abcdef"[i % 16]);
+    }
+    ServedPrinters served({L"fields:value0=1,dataLength=0,data=" + data, L"fields:data=" + data});
+
+    PrinterStatusRecord none = poisonedRecord();
+    EXPECT_EQ(queryStatus(served.printer(0), &none), (Outcome{TRUE, 0}));
+    EXPECT_EQ(none.dataLength, 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(none.data, none.data + 64), Reply(64, poisonByte));
+
+    PrinterStatusRecord full = poisonedRecord();
+    EXPECT_EQ(queryStatus(served.printer(1), &full), (Outcome{TRUE, 0}));
+    EXPECT_EQ(full.dataLength, 64u);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(full.data[i], 0xA0 + i % 16) << "data[" << i << "]";
+    }
+}
+
+TEST(Status, UnknownPrinterGivesAccessDenied) {
+    PrinterStatusRecord record = poisonedRecord();
+    EXPECT_EQ(queryStatus(uniqueName(L"no-such-printer"), &record),
+              (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+    EXPECT_TRUE(sameBytes(record, poisonedRecord()));
+}
+
+TEST(Status, NoServiceGivesFileNotFoundAfterAboutOneSecond) {
+    const TestPrinter printer(uniqueName(L"unserved"), uniqueName(L"unserved-port"));
+    PrinterStatusRecord record = poisonedRecord();
+
+    const auto start = Clock::now();
+    EXPECT_EQ(queryStatus(printer.name(), &record), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, 900ms);
+    EXPECT_LE(elapsed, 5000ms);
+    EXPECT_TRUE(sameBytes(record, poisonedRecord()));
+}
+
+TEST(Status, NullArgumentsAreRefusedAtOnce) {
+    const KadrelLibrary& kadrel = kadrelLibrary();
+    PrinterStatusRecord record = poisonedRecord();
+    const Outcome refused{FALSE, ERROR_INVALID_PARAMETER};
+    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusW(nullptr, &record); }), refused);
+    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusW(L"printer", nullptr); }),
+              refused);
+    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusA(nullptr, &record); }), refused);
+    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusA("printer", nullptr); }), refused);
+    EXPECT_TRUE(sameBytes(record, poisonedRecord()));
+}
+
+TEST(Status, NarrowNameWithByteE9FindsThePrinterNamedWithUE9) {
+    const std::wstring port = uniqueName(L"narrow-port");
+    const TestPrinter printer(uniqueName(L"caf\u00e9"), port);
+    ServiceProcess service({L"--port", port, L"--status-reply", L"fields:value3=7"});
+    std::string narrowName;
+    for (const wchar_t c : printer.name()) {
+        narrowName += static_cast<char>(c); // U+00E9 becomes the byte 0xE9
+    }
+    PrinterStatusRecord record = poisonedRecord();
+
+    EXPECT_EQ(outcomeOf([&] {
+                  return kadrelLibrary().getVornPrinterStatusA(narrowName.c_str(), &record);
+              }),
+              (Outcome{TRUE, 0}));
+    EXPECT_EQ(record.value3, 7u);
+}
+
+TEST(Status, ConcurrentCallersAllGetTheirReplies) {
+    constexpr int threads = 16;
+    constexpr int callsPerThread = 4;
+    ServedPrinters served({L"fields:value3=7,byte1=2,data=0a0b"},
+                          {L"--instances", std::to_wstring(threads)});
+    std::vector<std::array<Outcome, callsPerThread>> outcomes(threads);
+    std::vector<std::array<PrinterStatusRecord, callsPerThread>> records(threads);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int c = 0; c < callsPerThread; ++c) {
+                records[t][c] = poisonedRecord();
+                outcomes[t][c] = queryStatus(served.printer(0), &records[t][c]);
+            }
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    for (int t = 0; t < threads; ++t) {
+        for (int c = 0; c < callsPerThread; ++c) {
+            SCOPED_TRACE("thread " + std::to_string(t) + " call " + std::to_string(c));
+            EXPECT_EQ(outcomes[t][c], (Outcome{TRUE, 0}));
+            EXPECT_EQ(records[t][c].value3, 7u);
+            EXPECT_EQ(records[t][c].byte1, 2u);
+            EXPECT_EQ(records[t][c].dataLength, 2u);
+        }
+    }
+}
+
+} // namespace
+} // namespace kadrel::test

@@ -1,0 +1,259 @@
+#include "tests/e2e/support/KadrelLibrary.h"
+#include "tests/e2e/support/Outcome.h"
+#include "tests/e2e/support/ProgramFolder.h"
+#include "tests/e2e/support/ServiceProcess.h"
+#include "tools/common/Handle.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::wstring semaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
+// An upload waits for its turn without a time limit: every call is bounded here.
+constexpr auto callBound = 10s;
+// Long enough to see that a caller is held, short enough to keep tests quick.
+constexpr auto heldFor = 500ms;
+
+using WideText = std::optional<std::wstring>;
+using NarrowText = std::optional<std::string>;
+
+const wchar_t* pointer(const WideText& text) {
+    return text ? text->c_str() : nullptr;
+}
+const char* pointer(const NarrowText& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+Outcome finishWithin(std::future<Outcome> call) {
+    if (call.wait_for(callBound) != std::future_status::ready) {
+        ADD_FAILURE() << "the upload did not return within the bound";
+        return {-1, 0};
+    }
+    return call.get();
+}
+
+std::future<Outcome> startUpload(std::wstring port, WideText file = L"C:\\print\\job.prn",
+                                 WideText parameter = L"copies=1") {
+    return startCall(
+        [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
+            return kadrelLibrary().setUploadFileW(port.c_str(), pointer(file), pointer(parameter));
+        });
+}
+
+Outcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
+               WideText parameter = L"copies=1") {
+    return finishWithin(startUpload(std::move(port), std::move(file), std::move(parameter)));
+}
+
+Outcome uploadNarrow(std::string port, NarrowText file, NarrowText parameter) {
+    return finishWithin(startCall(
+        [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
+            return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));
+        }));
+}
+
+std::string ascii(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+std::string uploadLinePrefix(const std::wstring& port) {
+    return "upload port=\"" + ascii(port) + "\" ";
+}
+
+std::vector<std::string> uploadLines(const ServiceProcess& service, const std::wstring& port) {
+    std::vector<std::string> found;
+    for (const std::string& line : service.lines()) {
+        if (line.rfind(uploadLinePrefix(port), 0) == 0) {
+            found.push_back(line.substr(uploadLinePrefix(port).size()));
+        }
+    }
+    return found;
+}
+
+struct ReplyCase {
+    std::wstring reply; // as the service's --upload-reply takes it
+    Outcome expected;
+};
+
+TEST(Upload, ServiceReplyGivesResultAndLastError) {
+    const std::vector<ReplyCase> cases = {
+        {L"text:finish", {TRUE, 0}},
+        {L"hex:66696e69736800", {TRUE, 0}}, // "finish" and its NUL
+        {L"text:fin", {TRUE, 0}},           // a leading part counts as "finish"
+        {L"text:finisH", {TRUE, 1}},
+        {L"text:printed", {TRUE, 1}},
+        {L"hex:66696e6973680000", {TRUE, 1}}, // 8 bytes are never "finish"
+        {L"none", {FALSE, ERROR_NOT_READY}},
+        {L"hex:" + std::wstring(261 * 2, L'6'), {FALSE, ERROR_MORE_DATA}},
+    };
+    std::vector<std::wstring> ports;
+    std::vector<std::wstring> arguments;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ports.push_back(uniqueName(L"reply-" + std::to_wstring(i)));
+        arguments.insert(arguments.end(), {L"--port", ports[i], L"--upload-reply", cases[i].reply});
+    }
+    ServiceProcess service(arguments);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + ascii(cases[i].reply).substr(0, 40));
+        EXPECT_EQ(upload(ports[i]), cases[i].expected);
+        EXPECT_TRUE(service.waitForLine(uploadLinePrefix(ports[i])));
+    }
+}
+
+TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
+    const std::wstring port = uniqueName(L"no-pipe");
+    // Admits the caller as the service would, but no pipe follows.
+    const tools::Handle semaphore(
+        ::CreateSemaphoreW(nullptr, 1, 1, (semaphorePrefix + port).c_str()));
+    ASSERT_TRUE(semaphore);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(upload(port), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, 900ms);
+    EXPECT_LE(elapsed, 5000ms);
+}
+
+TEST(Upload, ServiceReadsExactlyTheCallersTexts) {
+    struct TextCase {
+        WideText file;
+        WideText parameter;
+        std::string seen; // as the service reports it
+    };
+    const std::wstring longText(5000, L'x'); // spans pages of the caller's memory
+    const std::vector<TextCase> cases = {
+        {L"C:\\jobs\\report.pdf", L"copies=2",
+         R"(file="C:\\jobs\\report.pdf" parameter="copies=2")"},
+        {L"caf\u00e9 \"quoted\"", L"", R"(file="caf\u00e9 \"quoted\"" parameter="")"},
+        {L"\u4e2d\U0001F600", L"tab\there",
+         R"(file="\u4e2d\ud83d\ude00" parameter="tab\u0009here")"},
+        {std::nullopt, L"only parameter", R"(file=null parameter="only parameter")"},
+        {L"only file", std::nullopt, R"(file="only file" parameter=null)"},
+        {longText, L"p", "file=\"" + ascii(longText) + "\" parameter=\"p\""},
+    };
+    const std::wstring port = uniqueName(L"texts");
+    ServiceProcess service({L"--port", port});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        // Each served upload admits the next caller.
+        EXPECT_EQ(upload(port, cases[i].file, cases[i].parameter), (Outcome{TRUE, 0}));
+    }
+    const std::vector<std::string> seen = uploadLines(service, port);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(seen[i].substr(0, 200), cases[i].seen.substr(0, 200)) << "case " << i;
+        EXPECT_EQ(seen[i], cases[i].seen) << "case " << i;
+    }
+}
+
+TEST(Upload, NarrowCallSendsWideCopiesWithEachByteAsItsCodeUnit) {
+    const std::wstring port = uniqueName(L"narrow");
+    ServiceProcess service({L"--port", port});
+
+    EXPECT_EQ(uploadNarrow(ascii(port), "caf\xE9.prn", "r\xE9sum\xE9 \xFF"), (Outcome{TRUE, 0}));
+    EXPECT_EQ(uploadNarrow(ascii(port), std::nullopt, "p"), (Outcome{TRUE, 0}));
+
+    const std::vector<std::string> seen = uploadLines(service, port);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], R"(file="caf\u00e9.prn" parameter="r\u00e9sum\u00e9 \u00ff")");
+    EXPECT_EQ(seen[1], R"(file=null parameter="p")");
+}
+
+TEST(Upload, ServiceRefusesAnUnreadableAddressAndGoesOn) {
+    const std::wstring port = uniqueName(L"bad-address");
+    ServiceProcess service({L"--port", port});
+    // The library passes the address on without reading it.
+    const auto unmapped = reinterpret_cast<const wchar_t*>(std::uintptr_t{0x10});
+
+    EXPECT_EQ(finishWithin(startCall([port, unmapped] {
+                  return kadrelLibrary().setUploadFileW(port.c_str(), unmapped, L"ok");
+              })),
+              (Outcome{TRUE, 1}));
+    EXPECT_EQ(upload(port), (Outcome{TRUE, 0}));
+
+    const std::vector<std::string> seen = uploadLines(service, port);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], R"(file=refused parameter="ok")");
+}
+
+TEST(Upload, ServiceRefusesMalformedRequestsAndGoesOn) {
+    const std::wstring port = uniqueName(L"malformed");
+    ServiceProcess service({L"--port", port});
+    const std::wstring pipe = L"\\\\.\\pipe\\vorndelvarineprinterupload." + port;
+    for (const DWORD size : {0u, 3u, 17u, 100u}) {
+        SCOPED_TRACE("request of " + std::to_string(size) + " bytes");
+        std::vector<char> request(size, 'x');
+        char reply[16] = {};
+        DWORD read = 0;
+        ASSERT_TRUE(
+            ::CallNamedPipeW(pipe.c_str(), request.data(), size, reply, sizeof(reply), &read, 5000))
+            << ::GetLastError();
+        EXPECT_EQ(std::string(reply, read), "refused");
+    }
+    EXPECT_EQ(upload(port), (Outcome{TRUE, 0}));
+    EXPECT_TRUE(service.waitForLine(uploadLinePrefix(port) + "refused request-size=>64"));
+}
+
+// The service admits one caller each time the test says so.
+class AdmittedUpload : public ::testing::Test {
+protected:
+    void startService(const std::wstring& port) {
+        const std::wstring admitName = uniqueName(L"admit");
+        service.emplace(std::vector<std::wstring>{L"--port", port, L"--admit-event", admitName});
+        admit.reset(::OpenEventW(EVENT_MODIFY_STATE, FALSE, admitName.c_str()));
+        ASSERT_TRUE(admit);
+    }
+
+    // The call is still held after a while, and passes once admitted.
+    Outcome expectHeldUntilAdmitted(std::future<Outcome> call) {
+        EXPECT_EQ(call.wait_for(heldFor), std::future_status::timeout) << "the caller was not held";
+        ::SetEvent(admit.get());
+        return finishWithin(std::move(call));
+    }
+
+    std::optional<ServiceProcess> service;
+    tools::Handle admit;
+};
+
+TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
+    const std::wstring port = uniqueName(L"admit");
+    startService(port);
+
+    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
+    // The first caller's count is not given back by the library.
+    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(uploadLines(*service, port).size(), 2u);
+}
+
+TEST_F(AdmittedUpload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
+    std::wstring port = uniqueName(L"long-");
+    port.resize(300, L'p');
+    // The service makes the semaphore from the first 224 characters: only
+    // its release lets the caller through.
+    startService(port);
+
+    const Outcome outcome = expectHeldUntilAdmitted(startUpload(port));
+    // A pipe name of 336 characters may be beyond what the system allows
+    // (the service then reports it); with the pipe served, the upload ends.
+    bool pipeServed = true;
+    for (const std::string& line : service->lines()) {
+        pipeServed = pipeServed && line.rfind("failed upload-pipe", 0) != 0;
+    }
+    if (pipeServed) {
+        EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+    } else {
+        EXPECT_EQ(outcome.result, FALSE);
+    }
+}
+
+} // namespace
+} // namespace kadrel::test

@@ -1,0 +1,30 @@
+#include "tests/e2e/support/ProgramFolder.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace kadrel::test {
+
+std::wstring programFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            throw std::runtime_error("GetModuleFileNameW failed");
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring uniqueName(const std::wstring& tag) {
+    return L"kadrel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + tag;
+}
+
+} // namespace kadrel::test

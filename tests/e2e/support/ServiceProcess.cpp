@@ -1,0 +1,162 @@
+#include "tests/e2e/support/ServiceProcess.h"
+
+#include "tests/e2e/support/ProgramFolder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+namespace kadrel::test {
+namespace {
+
+// Long enough for the slowest test, short enough that a service left behind
+// by a crashed test program goes away by itself.
+constexpr wchar_t lifetimeSeconds[] = L"120";
+constexpr DWORD readyWithinMs = 15000;
+constexpr DWORD exitWithinMs = 10000;
+
+// Quoted so that CommandLineToArgvW and the C runtime give back `argument`.
+std::wstring quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+        return argument;
+    }
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled; the quote is escaped.
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+std::wstring newStopEventName() {
+    static std::atomic<unsigned> counter{0};
+    return uniqueName(L"stop-" + std::to_wstring(++counter));
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + " (error " + std::to_string(::GetLastError()) + ")");
+}
+
+} // namespace
+
+ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments)
+    : stopEventName_(newStopEventName()) {
+    stopEvent_.reset(::CreateEventW(nullptr, TRUE, FALSE, stopEventName_.c_str()));
+    if (!stopEvent_) {
+        fail("cannot create the service's stop event");
+    }
+
+    std::wstring commandLine = quoted(programFolder() + L"kadrel-service.exe") + L" --stop-event " +
+                               quoted(stopEventName_) + L" --lifetime " + lifetimeSeconds;
+    for (const std::wstring& argument : arguments) {
+        commandLine += L" " + quoted(argument);
+    }
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        fail("cannot create the service's output pipe");
+    }
+    tools::Handle output(readEnd);
+    const tools::Handle childOutput(writeEnd);
+    ::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = childOutput.get();
+    startup.hStdError = childOutput.get();
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &started)) {
+        fail("cannot start kadrel-service.exe");
+    }
+    ::CloseHandle(started.hThread);
+    process_.reset(started.hProcess);
+    // The write end now lives in the service only: the reader sees the end
+    // of the output when the service exits.
+    reader_ = std::thread([this, out = std::move(output)]() mutable { readLines(std::move(out)); });
+
+    if (!waitForLine("ready", readyWithinMs)) {
+        std::string seen;
+        for (const std::string& line : lines()) {
+            seen += "\n  " + line;
+        }
+        stop();
+        throw std::runtime_error("kadrel-service did not get ready; it wrote:" + seen);
+    }
+}
+
+ServiceProcess::~ServiceProcess() {
+    stop();
+}
+
+void ServiceProcess::stop() noexcept {
+    if (process_) {
+        ::SetEvent(stopEvent_.get());
+        if (::WaitForSingleObject(process_.get(), exitWithinMs) != WAIT_OBJECT_0) {
+            ::TerminateProcess(process_.get(), 1);
+            ::WaitForSingleObject(process_.get(), exitWithinMs);
+        }
+        process_.reset();
+    }
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+}
+
+void ServiceProcess::readLines(tools::Handle output) {
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(output.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+        pending.append(buffer, got);
+        std::size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(std::move(line));
+            changed_.notify_all();
+        }
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+std::optional<std::string> ServiceProcess::waitForLine(const std::string& prefix, DWORD timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::optional<std::string> found;
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto line = std::find_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+            return l.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (line != lines_.end()) {
+            found = *line;
+        }
+        return found.has_value() || ended_;
+    });
+    return found;
+}
+
+std::vector<std::string> ServiceProcess::lines() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+} // namespace kadrel::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tools/common/Handle.h"
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kadrel::test {
+
+// A kadrel-service process started from the test program's folder, for the
+// length of a test. Its standard output is read line by line on a thread of
+// its own. The service is given a stop event of this object's own and a
+// bounded lifetime, so it ends with this object or, at the latest, soon
+// after a test program that died.
+class ServiceProcess {
+public:
+    // `arguments` are the service's port and global options. Waits up to
+    // 15 s for the "ready" line; throws std::runtime_error without it.
+    explicit ServiceProcess(const std::vector<std::wstring>& arguments);
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+    ~ServiceProcess();
+
+    // The first line that starts with `prefix`, waiting up to `timeoutMs`
+    // (or until the service has ended).
+    std::optional<std::string> waitForLine(const std::string& prefix, DWORD timeoutMs = 5000);
+    std::vector<std::string> lines() const;
+
+private:
+    void readLines(tools::Handle output);
+    void stop() noexcept;
+
+    std::wstring stopEventName_;
+    tools::Handle stopEvent_;
+    tools::Handle process_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+    bool ended_ = false;
+    std::thread reader_;
+};
+
+} // namespace kadrel::test

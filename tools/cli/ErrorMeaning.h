@@ -1,0 +1,15 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace kadrel::tools {
+
+enum class Operation { upload, status };
+
+// What a last-error value means after the library's call, in the words of
+// its header; values the library does not name get the system's own text.
+std::string errorMeaning(Operation operation, DWORD error);
+
+} // namespace kadrel::tools

@@ -1,0 +1,115 @@
+#include "tools/common/PrinterRegistration.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdint>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace kadrel::tools {
+namespace {
+
+constexpr wchar_t driverName[] = L"Wine PostScript Driver";
+constexpr wchar_t driverFile[] = L"wineps.drv";
+constexpr wchar_t environment[] = L"Windows x64";
+
+[[noreturn]] void throwLastError(const char* what) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
+}
+
+// Owns one spooler printer handle.
+class Printer {
+public:
+    explicit Printer(HANDLE handle) noexcept : handle_(handle) {}
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+    ~Printer() {
+        if (handle_ != nullptr) {
+            ::ClosePrinter(handle_);
+        }
+    }
+    HANDLE get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != nullptr; }
+
+    static Printer open(const std::wstring& name) noexcept {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE handle = nullptr;
+        if (!::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, &defaults)) {
+            handle = nullptr;
+        }
+        return Printer(handle);
+    }
+
+private:
+    HANDLE handle_;
+};
+
+void installDriver() {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = const_cast<wchar_t*>(driverName);
+    driver.pEnvironment = const_cast<wchar_t*>(environment);
+    driver.pDriverPath = const_cast<wchar_t*>(driverFile);
+    driver.pDataFile = const_cast<wchar_t*>(driverFile);
+    driver.pConfigFile = const_cast<wchar_t*>(driverFile);
+    if (!::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        ::GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        throwLastError("AddPrinterDriverW");
+    }
+}
+
+void addPrinter(const std::wstring& name, const std::wstring& port) {
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<wchar_t*>(name.c_str());
+    info.pPortName = const_cast<wchar_t*>(port.c_str());
+    info.pDriverName = const_cast<wchar_t*>(driverName);
+    info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+    info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    const Printer added(::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    if (!added) {
+        throwLastError("AddPrinterW");
+    }
+}
+
+std::wstring portOf(const Printer& printer) {
+    DWORD needed = 0;
+    ::GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    if (needed == 0) {
+        throwLastError("GetPrinterW");
+    }
+    // PRINTER_INFO_2W holds pointers: keep the buffer suitably aligned.
+    std::vector<std::uint64_t> buffer((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+    if (!::GetPrinterW(printer.get(), 2, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed)) {
+        throwLastError("GetPrinterW");
+    }
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return info->pPortName != nullptr ? info->pPortName : L"";
+}
+
+} // namespace
+
+Registration registerPrinter(const std::wstring& name, const std::wstring& port) {
+    installDriver();
+    // Looked up first: Wine's AddPrinterW accepts a name that exists already.
+    Registration outcome = Registration::added;
+    if (const Printer existing = Printer::open(name)) {
+        if (portOf(existing) == port) {
+            return Registration::alreadyPresent;
+        }
+        if (!::DeletePrinter(existing.get())) {
+            throwLastError("DeletePrinter");
+        }
+        outcome = Registration::portChanged;
+    }
+    addPrinter(name, port);
+    return outcome;
+}
+
+bool unregisterPrinter(const std::wstring& name) noexcept {
+    const Printer printer = Printer::open(name);
+    return printer && ::DeletePrinter(printer.get());
+}
+
+} // namespace kadrel::tools

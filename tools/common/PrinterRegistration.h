@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace kadrel::tools {
+
+enum class Registration { added, alreadyPresent, portChanged };
+
+// Registers a spooler printer `name` on `port` with the Wine PostScript
+// driver, so that the status query has a printer whose port it can read.
+// Idempotent: a printer already present on that port is left as it is; one
+// on another port is registered again on the new one. Throws
+// std::system_error with the spooler's error code.
+Registration registerPrinter(const std::wstring& name, const std::wstring& port);
+
+// Removes the printer; false (last error set) when it could not be removed.
+bool unregisterPrinter(const std::wstring& name) noexcept;
+
+} // namespace kadrel::tools

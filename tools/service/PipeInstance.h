@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tools/common/Handle.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace kadrel::tools {
+
+struct IoResult {
+    enum class Status { done, moreData, failed, timedOut, stopped } status;
+    DWORD bytes = 0;
+    DWORD error = 0;
+};
+
+// One server instance of a message-mode named pipe, driven with overlapped
+// I/O so that every wait also ends when the service's stop event is set, and
+// every wait for a client's bytes is bounded: a caller that misbehaves costs
+// an instance some seconds, never the service.
+class PipeInstance {
+public:
+    // Throws std::system_error when the instance cannot be created.
+    PipeInstance(const std::wstring& name, DWORD maxInstances, HANDLE stop);
+
+    HANDLE get() const noexcept { return pipe_.get(); }
+
+    enum class Connection { caller, failed, stopping };
+    // Waits for a caller.
+    Connection connect();
+    IoResult read(void* buffer, DWORD size, DWORD timeoutMs);
+    IoResult write(const void* bytes, DWORD size, DWORD timeoutMs);
+    // Reads and drops the rest of a message longer than the buffer given to read.
+    void skipRestOfMessage(DWORD timeoutMs);
+    // Lets the caller read the reply before the instance is disconnected: the
+    // wait ends when the caller closes its end.
+    void waitForCallerToClose(DWORD timeoutMs);
+    void disconnect() noexcept;
+
+private:
+    IoResult complete(BOOL started, DWORD timeoutMs);
+
+    Handle pipe_;
+    Handle ioDone_;
+    HANDLE stop_;
+    OVERLAPPED overlapped_{};
+};
+
+} // namespace kadrel::tools

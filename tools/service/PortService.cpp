@@ -1,0 +1,202 @@
+#include "tools/service/PortService.h"
+
+#include "tools/service/ClientText.h"
+#include "tools/service/Quote.h"
+
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+namespace kadrel::tools {
+namespace {
+
+constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
+constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
+constexpr wchar_t semaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
+// The library names the semaphore with the first 224 characters of the port.
+constexpr std::size_t semaphorePortLength = 224;
+// How long a connected caller may take over each step of an exchange.
+constexpr DWORD exchangeStepMs = 5000;
+constexpr std::size_t uploadRequestSize = 16;
+const Bytes refusedReply{'r', 'e', 'f', 'u', 's', 'e', 'd'};
+
+std::string describe(const ClientText& text) {
+    switch (text.kind) {
+    case ClientText::Kind::none:
+        return "null";
+    case ClientText::Kind::refused:
+        return "refused";
+    default:
+        return quoteWide(text.text);
+    }
+}
+
+} // namespace
+
+PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Report& report)
+    : options_(std::move(options)), stop_(stop), report_(report),
+      quotedPort_(quoteWide(options_.name)) {
+    const std::wstring semaphoreName =
+        semaphorePrefix + options_.name.substr(0, semaphorePortLength);
+    semaphore_.reset(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.c_str()));
+    if (!semaphore_) {
+        reportFailure("semaphore", ::GetLastError());
+    }
+    if (!options_.admitEvent.empty()) {
+        admitEvent_.reset(::CreateEventW(nullptr, FALSE, FALSE, options_.admitEvent.c_str()));
+        if (!admitEvent_) {
+            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                    "CreateEventW (admit event)");
+        }
+    }
+    createInstances(uploadPipePrefix + options_.name, "upload-pipe", instances, uploadPipes_);
+    createInstances(statusPipePrefix + options_.name, "status-pipe", instances, statusPipes_);
+    startThreads();
+    if (!admitEvent_) {
+        admit();
+    }
+}
+
+PortService::~PortService() {
+    stopThreads();
+}
+
+void PortService::createInstances(const std::wstring& pipeName, const char* what, DWORD instances,
+                                  std::vector<std::unique_ptr<PipeInstance>>& into) {
+    try {
+        for (DWORD i = 0; i < instances; ++i) {
+            into.push_back(std::make_unique<PipeInstance>(pipeName, instances, stop_));
+        }
+    } catch (const std::system_error& failure) {
+        reportFailure(what, static_cast<DWORD>(failure.code().value()));
+    }
+}
+
+void PortService::startThreads() {
+    try {
+        for (const auto& pipe : uploadPipes_) {
+            threads_.emplace_back([this, instance = pipe.get()] { serve(*instance, true); });
+        }
+        for (const auto& pipe : statusPipes_) {
+            threads_.emplace_back([this, instance = pipe.get()] { serve(*instance, false); });
+        }
+        if (admitEvent_) {
+            threads_.emplace_back([this] { admitOnEvent(); });
+        }
+    } catch (...) {
+        stopThreads();
+        throw;
+    }
+}
+
+void PortService::stopThreads() noexcept {
+    ::SetEvent(stop_);
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+    threads_.clear();
+}
+
+void PortService::serve(PipeInstance& pipe, bool upload) {
+    for (;;) {
+        switch (pipe.connect()) {
+        case PipeInstance::Connection::stopping:
+            return;
+        case PipeInstance::Connection::failed:
+            // A caller that left before it was seen; do not spin on it.
+            pipe.disconnect();
+            if (::WaitForSingleObject(stop_, 10) != WAIT_TIMEOUT) {
+                return;
+            }
+            continue;
+        case PipeInstance::Connection::caller:
+            break;
+        }
+        try {
+            upload ? answerUpload(pipe) : answerStatus(pipe);
+        } catch (const std::exception&) {
+            // Out of memory over one caller's texts: that caller gets no answer.
+            report_.line("failed exchange port=" + quotedPort_);
+        }
+        pipe.disconnect();
+        if (upload && !admitEvent_) {
+            admit();
+        }
+    }
+}
+
+void PortService::answerUpload(PipeInstance& pipe) {
+    std::uint8_t request[64];
+    IoResult got = pipe.read(request, sizeof(request), exchangeStepMs);
+    if (got.status == IoResult::Status::moreData) {
+        pipe.skipRestOfMessage(exchangeStepMs);
+    } else if (got.status != IoResult::Status::done) {
+        return;
+    }
+    const Bytes* reply = &refusedReply;
+    if (got.status != IoResult::Status::done || got.bytes != uploadRequestSize) {
+        report_.line("upload port=" + quotedPort_ + " refused request-size=" +
+                     (got.status == IoResult::Status::done ? std::to_string(got.bytes)
+                                                           : std::string(">64")));
+    } else {
+        std::uint64_t addresses[2];
+        std::memcpy(addresses, request, sizeof(addresses));
+        ULONG processId = 0;
+        Handle process;
+        if (::GetNamedPipeClientProcessId(pipe.get(), &processId)) {
+            // Reading is all the service does in the caller's memory.
+            process.reset(::OpenProcess(PROCESS_VM_READ, FALSE, processId));
+        }
+        const ClientText file = readClientText(process.get(), addresses[0]);
+        const ClientText parameter = readClientText(process.get(), addresses[1]);
+        report_.line("upload port=" + quotedPort_ + " file=" + describe(file) +
+                     " parameter=" + describe(parameter));
+        if (file.kind != ClientText::Kind::refused && parameter.kind != ClientText::Kind::refused) {
+            reply = &options_.uploadReply;
+        }
+    }
+    if (pipe.write(reply->data(), static_cast<DWORD>(reply->size()), exchangeStepMs).status ==
+        IoResult::Status::done) {
+        pipe.waitForCallerToClose(exchangeStepMs);
+    }
+}
+
+void PortService::answerStatus(PipeInstance& pipe) {
+    Bytes request(512);
+    const IoResult got =
+        pipe.read(request.data(), static_cast<DWORD>(request.size()), exchangeStepMs);
+    if (got.status == IoResult::Status::moreData) {
+        pipe.skipRestOfMessage(exchangeStepMs);
+    } else if (got.status != IoResult::Status::done) {
+        return;
+    }
+    request.resize(got.bytes);
+    report_.line("status port=" + quotedPort_ + " request=" + quoteBytes(request) +
+                 (got.status == IoResult::Status::moreData ? " truncated" : ""));
+    const Bytes& reply = options_.statusReply;
+    if (pipe.write(reply.data(), static_cast<DWORD>(reply.size()), exchangeStepMs).status ==
+        IoResult::Status::done) {
+        pipe.waitForCallerToClose(exchangeStepMs);
+    }
+}
+
+void PortService::admitOnEvent() {
+    const HANDLE events[] = {stop_, admitEvent_.get()};
+    while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        admit();
+    }
+}
+
+void PortService::admit() noexcept {
+    // Already admitting (count 1, the maximum) is fine: nothing to add.
+    if (semaphore_) {
+        ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
+    }
+}
+
+void PortService::reportFailure(const char* what, DWORD error) {
+    report_.line(std::string("failed ") + what + " port=" + quotedPort_ +
+                 " error=" + std::to_string(error));
+}
+
+} // namespace kadrel::tools

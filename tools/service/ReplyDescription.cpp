@@ -1,0 +1,157 @@
+#include "tools/service/ReplyDescription.h"
+
+#include "tools/common/Utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cwchar>
+#include <cwctype>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace kadrel::tools {
+namespace {
+
+constexpr std::size_t statusReplySize = 192;
+constexpr std::size_t dataOffset = 0x80;
+constexpr std::size_t dataCapacity = 64;
+
+// Where each numbered value lies in the status reply.
+constexpr std::array<std::size_t, 17> valueOffsets{0x00, 0x04, 0x08, 0x0C, 0x10, 0x14,
+                                                   0x18, 0x24, 0x2C, 0x34, 0x38, 0x40,
+                                                   0x44, 0x48, 0x4C, 0x5C, 0x74};
+constexpr std::size_t byte0Offset = 0x78;
+constexpr std::size_t byte1Offset = 0x79;
+constexpr std::size_t dataLengthOffset = 0x7C;
+
+[[noreturn]] void refuse(const std::string& what, std::wstring_view description) {
+    throw std::invalid_argument(what + ": \"" + utf8(description) + "\"");
+}
+
+std::optional<std::wstring_view> after(std::wstring_view description, std::wstring_view prefix) {
+    if (description.substr(0, prefix.size()) != prefix) {
+        return std::nullopt;
+    }
+    return description.substr(prefix.size());
+}
+
+int hexDigit(wchar_t c) noexcept {
+    if (c >= L'0' && c <= L'9') {
+        return c - L'0';
+    }
+    if (c >= L'a' && c <= L'f') {
+        return c - L'a' + 10;
+    }
+    if (c >= L'A' && c <= L'F') {
+        return c - L'A' + 10;
+    }
+    return -1;
+}
+
+std::uint32_t parseNumber(std::wstring_view text, std::uint32_t maximum) {
+    const std::wstring digits(text);
+    wchar_t* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::wcstoull(digits.c_str(), &end, 0);
+    if (digits.empty() || digits[0] == L'-' || digits[0] == L'+' || std::iswspace(digits[0]) ||
+        end != digits.c_str() + digits.size() || errno == ERANGE || value > maximum) {
+        refuse("not a number from 0 to " + std::to_string(maximum), text);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+void put32(Bytes& reply, std::size_t offset, std::uint32_t value) noexcept {
+    for (std::size_t i = 0; i < 4; ++i) {
+        reply[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+Bytes parseFields(std::wstring_view fields) {
+    Bytes reply(statusReplySize, 0);
+    std::optional<std::uint32_t> dataLength;
+    std::size_t dataSize = 0;
+    while (!fields.empty()) {
+        const std::size_t comma = fields.find(L',');
+        const std::wstring_view field = fields.substr(0, comma);
+        fields = comma == std::wstring_view::npos ? std::wstring_view() : fields.substr(comma + 1);
+
+        const std::size_t equals = field.find(L'=');
+        if (equals == std::wstring_view::npos) {
+            refuse("a field needs NAME=VALUE", field);
+        }
+        const std::wstring name(field.substr(0, equals));
+        const std::wstring_view value = field.substr(equals + 1);
+        if (name == L"data") {
+            const Bytes data = parseHex(value);
+            if (data.size() > dataCapacity) {
+                refuse("data holds at most 64 bytes", value);
+            }
+            std::copy(data.begin(), data.end(), reply.begin() + dataOffset);
+            dataSize = data.size();
+        } else if (name == L"dataLength") {
+            dataLength = parseNumber(value, std::numeric_limits<std::uint32_t>::max());
+        } else if (name == L"byte0" || name == L"byte1") {
+            reply[name == L"byte0" ? byte0Offset : byte1Offset] =
+                static_cast<std::uint8_t>(parseNumber(value, 0xFF));
+        } else if (name.size() > 5 && name.compare(0, 5, L"value") == 0) {
+            const std::uint32_t index = parseNumber(std::wstring_view(name).substr(5), 16);
+            if (name.size() > 6 && name[5] == L'0') {
+                refuse("unknown field", name);
+            }
+            put32(reply, valueOffsets[index],
+                  parseNumber(value, std::numeric_limits<std::uint32_t>::max()));
+        } else {
+            refuse("unknown field", name);
+        }
+    }
+    put32(reply, dataLengthOffset, dataLength.value_or(static_cast<std::uint32_t>(dataSize)));
+    return reply;
+}
+
+} // namespace
+
+Bytes parseHex(std::wstring_view digits) {
+    if (digits.size() % 2 != 0) {
+        refuse("hex bytes need an even number of digits", digits);
+    }
+    Bytes bytes;
+    bytes.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = hexDigit(digits[i]);
+        const int low = hexDigit(digits[i + 1]);
+        if (high < 0 || low < 0) {
+            refuse("not hex bytes", digits);
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+Bytes parseUploadReply(std::wstring_view description) {
+    if (description == L"none") {
+        return {};
+    }
+    if (const auto text = after(description, L"text:")) {
+        const std::string bytes = utf8(*text);
+        return Bytes(bytes.begin(), bytes.end());
+    }
+    if (const auto digits = after(description, L"hex:")) {
+        return parseHex(*digits);
+    }
+    refuse("an upload reply is text:TEXT, hex:BYTES or none", description);
+}
+
+Bytes parseStatusReply(std::wstring_view description) {
+    if (const auto fields = after(description, L"fields:")) {
+        return parseFields(*fields);
+    }
+    if (const auto digits = after(description, L"hex:")) {
+        return parseHex(*digits);
+    }
+    refuse("a status reply is fields:NAME=VALUE,... or hex:BYTES", description);
+}
+
+} // namespace kadrel::tools

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tools/service/ReplyDescription.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kadrel::tools {
+
+struct PortOptions {
+    std::wstring name;
+    Bytes uploadReply;
+    Bytes statusReply;
+    // Empty: admit a caller at start and after each served upload. Otherwise
+    // admit one caller each time this named event is signalled.
+    std::wstring admitEvent;
+};
+
+struct ServiceOptions {
+    std::vector<PortOptions> ports;
+    std::wstring stopEvent; // empty: stop at the end of the lifetime only
+    DWORD lifetimeMs = 120 * 1000;
+    DWORD instances = 8; // of each pipe of each port
+};
+
+struct Command {
+    enum class Kind { serve, signal, help } kind = Kind::help;
+    ServiceOptions options;
+    std::wstring eventToSignal;
+};
+
+// Throws std::invalid_argument with a message for the user.
+Command parseCommandLine(int argc, const wchar_t* const* argv);
+
+extern const char usage[];
+
+} // namespace kadrel::tools
