@@ -1,6 +1,8 @@
 // kadrel-bench: round trips per second and latency of the library's two
 // exchanges against the stand-in service, through the real DLL. It prints
 // figures only; nothing is judged.
+#include "core/StackTrace.h"
+#include "core/StackTraceManager.h"
 #include "tests/e2e/support/KadrelLibrary.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
@@ -16,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <psapi.h>
 
 namespace kadrel::bench {
 namespace {
@@ -68,6 +72,46 @@ void print(const char* what, int threads, const Figures& figures) {
                 figures.p99Micros, figures.failures);
 }
 
+// The call trace is pushed and popped around every framework call, so its cost
+// is a figure of its own: a push and a pop, with no allocation.
+void printTraceCost() {
+    static constexpr char traceName[] = "kadrel::bench::printTraceCost";
+    constexpr int pairs = 20'000'000;
+    com::VornDelvarine::StackTrace trace;
+    com::VornDelvarine::StackTraceManager root(trace);
+    const auto start = Clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        const com::VornDelvarine::StackTraceManager entry(&trace, traceName,
+                                                          static_cast<std::uint32_t>(i));
+    }
+    const double nanos = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    std::printf("trace    push and pop            %9.2f ns a pair (count back to %u)\n",
+                nanos / pairs, trace.count);
+}
+
+std::size_t privateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(),
+                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+// Memory the process holds after many more calls: a leak of a few bytes a
+// call shows as growth between the two readings.
+void printMemoryGrowth(const char* what, int calls, const std::function<BOOL()>& call) {
+    for (int i = 0; i < calls; ++i) {
+        call();
+    }
+    const std::size_t before = privateBytes();
+    for (int i = 0; i < 4 * calls; ++i) {
+        call();
+    }
+    const long long growth =
+        static_cast<long long>(privateBytes()) - static_cast<long long>(before);
+    std::printf("%-8s memory after %d more calls  %+9lld bytes\n", what, 4 * calls, growth);
+}
+
 int run(int calls) {
     const test::KadrelLibrary& kadrel = test::kadrelLibrary();
     const std::wstring port = test::uniqueName(L"bench-port");
@@ -89,6 +133,9 @@ int run(int calls) {
     print("upload", 1, measure(1, calls, upload));
     print("status", 1, measure(1, calls, status));
     print("status", 8, measure(8, calls / 8 + 1, status));
+    printMemoryGrowth("upload", calls, upload);
+    printMemoryGrowth("status", calls, status);
+    printTraceCost();
     return 0;
 }
 
