@@ -1,0 +1,212 @@
+#include "tests/unit/printer/FakeSpooler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kadrel::test {
+namespace {
+
+bool isSizeQuery(const void* buffer, DWORD size) noexcept {
+    return buffer == nullptr && size == 0;
+}
+
+// Handles are small numbers with a recognisable base; the index names the bit
+// of the open-handle mask.
+constexpr std::uintptr_t handleBase = 0x7000;
+
+} // namespace
+
+FakeSpooler::FakeSpooler() noexcept {
+    current_ = this;
+    com::VornDelvarine::win32api::SpoolerCalls& calls = override_.calls();
+    calls.openPrinter = &openPrinter;
+    calls.closePrinter = &closePrinter;
+    calls.startDocPrinter = &startDocPrinter;
+    calls.startPagePrinter = &startPagePrinter;
+    calls.writePrinter = &writePrinter;
+    calls.endPagePrinter = &endPagePrinter;
+    calls.endDocPrinter = &endDocPrinter;
+    calls.getPrinter = &getPrinter;
+    calls.setPrinter = &setPrinter;
+    calls.getJob = &getJob;
+    calls.setJob = &setJob;
+    calls.getPrinterDataEx = &getPrinterDataEx;
+    calls.deletePrinter = &deletePrinter;
+}
+
+FakeSpooler::~FakeSpooler() {
+    current_ = nullptr;
+}
+
+FakeSpooler& FakeSpooler::self() noexcept {
+    return *current_;
+}
+
+void FakeSpooler::fail(const char* function, DWORD error) noexcept {
+    for (Failure& failure : failures_) {
+        if (failure.function == nullptr || std::strcmp(failure.function, function) == 0) {
+            failure = {function, error};
+            return;
+        }
+    }
+}
+
+std::size_t FakeSpooler::countOf(const char* function) const noexcept {
+    return static_cast<std::size_t>(
+        std::count_if(log_.begin(), log_.begin() + calls_, [&](const SpoolerCall& call) {
+            return std::strcmp(call.function, function) == 0;
+        }));
+}
+
+const SpoolerCall& FakeSpooler::last(const char* function) const noexcept {
+    static const SpoolerCall none{};
+    for (std::size_t i = calls_; i-- > 0;) {
+        if (std::strcmp(log_[i].function, function) == 0) {
+            return log_[i];
+        }
+    }
+    return none;
+}
+
+bool FakeSpooler::enter(const char* function, HANDLE printer, SpoolerArguments arguments) noexcept {
+    if (calls_ < log_.size()) {
+        log_[calls_++] = {function, printer, arguments};
+    }
+    for (const Failure& failure : failures_) {
+        if (failure.function != nullptr && std::strcmp(failure.function, function) == 0) {
+            ::SetLastError(failure.error);
+            return false;
+        }
+    }
+    ::SetLastError(0);
+    return true;
+}
+
+BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
+                             bool printerLevel2) const noexcept {
+    if (isSizeQuery(buffer, size) && sizeQueryError != ERROR_INSUFFICIENT_BUFFER) {
+        ::SetLastError(sizeQueryError);
+        return FALSE;
+    }
+    *needed = isSizeQuery(buffer, size) ? infoSize : infoSizeAtFill;
+    if (size < *needed) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    // Poison everywhere, then the text near the end, where the spooler puts
+    // the data that the record points to.
+    std::memset(buffer, 0xAB, infoSizeAtFill);
+    const DWORD textOffset = (infoSizeAtFill - sizeof infoText) & ~DWORD{1};
+    std::memcpy(buffer + textOffset, infoText, sizeof infoText);
+    if (printerLevel2) {
+        reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
+            reinterpret_cast<LPWSTR>(buffer + textOffset);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+    FakeSpooler& fake = self();
+    if (!fake.enter("OpenPrinterW", nullptr,
+                    {numberOf(name), numberOf(printer), numberOf(defaults)})) {
+        return FALSE;
+    }
+    const int index = fake.opened_++;
+    fake.openMask_ |= std::uint64_t{1} << index;
+    fake.lastOpened_ = reinterpret_cast<HANDLE>(handleBase + static_cast<std::uintptr_t>(index));
+    *printer = fake.lastOpened_;
+    return TRUE;
+}
+
+BOOL WINAPI FakeSpooler::closePrinter(HANDLE printer) {
+    FakeSpooler& fake = self();
+    fake.enter("ClosePrinter", printer);
+    const std::uintptr_t index = numberOf(printer) - handleBase;
+    const std::uint64_t bit = index < 64 ? std::uint64_t{1} << index : 0;
+    if ((fake.openMask_ & bit) == 0) {
+        ++fake.strayCloses_;
+        return FALSE;
+    }
+    fake.openMask_ &= ~bit;
+    ++fake.closed_;
+    return TRUE;
+}
+
+DWORD WINAPI FakeSpooler::startDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) {
+    FakeSpooler& fake = self();
+    return fake.enter("StartDocPrinterW", printer, {level, numberOf(docInfo)}) ? fake.jobId : 0;
+}
+
+BOOL WINAPI FakeSpooler::startPagePrinter(HANDLE printer) {
+    return self().enter("StartPagePrinter", printer);
+}
+
+BOOL WINAPI FakeSpooler::writePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
+    FakeSpooler& fake = self();
+    if (!fake.enter("WritePrinter", printer, {numberOf(bytes), count, numberOf(written)})) {
+        return FALSE;
+    }
+    *written = std::min(count, fake.writtenCount);
+    return TRUE;
+}
+
+BOOL WINAPI FakeSpooler::endPagePrinter(HANDLE printer) {
+    return self().enter("EndPagePrinter", printer);
+}
+
+BOOL WINAPI FakeSpooler::endDocPrinter(HANDLE printer) {
+    return self().enter("EndDocPrinter", printer);
+}
+
+BOOL WINAPI FakeSpooler::getPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size,
+                                    LPDWORD needed) {
+    FakeSpooler& fake = self();
+    return fake.enter("GetPrinterW", printer, {level, numberOf(buffer), size, numberOf(needed)}) &&
+           fake.answerInfo(buffer, size, needed, level == 2);
+}
+
+BOOL WINAPI FakeSpooler::setPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
+    return self().enter("SetPrinterW", printer, {level, numberOf(record), command});
+}
+
+BOOL WINAPI FakeSpooler::getJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed) {
+    FakeSpooler& fake = self();
+    return fake.enter("GetJobW", printer,
+                      {jobId, level, numberOf(buffer), size, numberOf(needed)}) &&
+           fake.answerInfo(buffer, size, needed, false);
+}
+
+BOOL WINAPI FakeSpooler::setJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record,
+                                DWORD command) {
+    return self().enter("SetJobW", printer, {jobId, level, numberOf(record), command});
+}
+
+DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
+                                           LPBYTE data, DWORD size, LPDWORD needed) {
+    FakeSpooler& fake = self();
+    if (!fake.enter("GetPrinterDataExW", printer,
+                    {numberOf(key), numberOf(value), numberOf(type), numberOf(data), size,
+                     numberOf(needed)})) {
+        return ::GetLastError();
+    }
+    if (isSizeQuery(data, size)) {
+        *needed = fake.valueSize;
+        return fake.valueQueryStatus;
+    }
+    *needed = fake.valueSizeAtFill;
+    if (size < fake.valueSizeAtFill) {
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, fake.valueBytes.data(), fake.valueSizeAtFill);
+    if (type != nullptr) {
+        *type = fake.valueType;
+    }
+    return ERROR_SUCCESS;
+}
+
+BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
+    return self().enter("DeletePrinter", printer);
+}
+
+} // namespace kadrel::test

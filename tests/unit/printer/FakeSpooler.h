@@ -1,0 +1,123 @@
+#pragma once
+
+#include "tests/unit/support/SpoolerCallsOverride.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kadrel::test {
+
+// The arguments of a spooler call after the printer handle, as numbers
+// (pointers by their address); unused slots are 0.
+using SpoolerArguments = std::array<std::uintptr_t, 6>;
+
+inline std::uintptr_t numberOf(const volatile void* pointer) noexcept {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+// One call that reached the fake spooler.
+struct SpoolerCall {
+    const char* function = nullptr;
+    HANDLE printer = nullptr;
+    SpoolerArguments arguments{};
+};
+
+// The print spooler, played through the library's spooler call table while
+// alive. Printer handles are numbers it hands out; each function answers as
+// scripted; every call is logged without touching the heap, so that a test
+// can balance heap blocks around it.
+class FakeSpooler {
+public:
+    FakeSpooler() noexcept;
+    ~FakeSpooler();
+    FakeSpooler(const FakeSpooler&) = delete;
+    FakeSpooler& operator=(const FakeSpooler&) = delete;
+
+    // From now on `function` ("StartPagePrinter", "SetJobW", ...) fails, with
+    // `error` as the thread's last-error value.
+    void fail(const char* function, DWORD error) noexcept;
+
+    // StartDocPrinterW's job id.
+    DWORD jobId = 81;
+    // WritePrinter reports this many bytes written; all of them when ~0.
+    DWORD writtenCount = ~DWORD{0};
+
+    // GetPrinterW and GetJobW: the size the size query reports (or its error
+    // when not ERROR_INSUFFICIENT_BUFFER) and the size the answer has when it
+    // is filled. A level-2 printer record gets pPortName, a job record
+    // pDocument, pointing at `infoText` near the end of the answer.
+    DWORD infoSize = 400;
+    DWORD infoSizeAtFill = 400;
+    DWORD sizeQueryError = ERROR_INSUFFICIENT_BUFFER;
+    static constexpr wchar_t infoText[] = L"KADREL1:";
+
+    // GetPrinterDataExW: the status and size of the size query, the value's
+    // length when it is filled, its type and its bytes.
+    DWORD valueQueryStatus = ERROR_MORE_DATA;
+    DWORD valueSize = 12;
+    DWORD valueSizeAtFill = 12;
+    DWORD valueType = REG_BINARY;
+    static constexpr std::array<BYTE, 32> valueBytes{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                     12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                                     23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+
+    std::size_t callCount() const noexcept { return calls_; }
+    const SpoolerCall& call(std::size_t index) const noexcept { return log_[index]; }
+    std::size_t countOf(const char* function) const noexcept;
+    // The latest call of `function`; a call without a function when none.
+    const SpoolerCall& last(const char* function) const noexcept;
+
+    int opened() const noexcept { return opened_; }
+    int closed() const noexcept { return closed_; }
+    // ClosePrinter calls with a handle that was not open.
+    int strayCloses() const noexcept { return strayCloses_; }
+    HANDLE lastOpened() const noexcept { return lastOpened_; }
+
+private:
+    struct Failure {
+        const char* function = nullptr;
+        DWORD error = 0;
+    };
+
+    static FakeSpooler& self() noexcept;
+    // Logs the call; false, with the thread's last error set, when scripted to fail.
+    bool enter(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
+    // The size query or the fill of GetPrinterW and GetJobW, once logged.
+    BOOL answerInfo(BYTE* buffer, DWORD size, DWORD* needed, bool printerLevel2) const noexcept;
+
+    static BOOL WINAPI openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+    static BOOL WINAPI closePrinter(HANDLE printer);
+    static DWORD WINAPI startDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo);
+    static BOOL WINAPI startPagePrinter(HANDLE printer);
+    static BOOL WINAPI writePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written);
+    static BOOL WINAPI endPagePrinter(HANDLE printer);
+    static BOOL WINAPI endDocPrinter(HANDLE printer);
+    static BOOL WINAPI getPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size,
+                                  LPDWORD needed);
+    static BOOL WINAPI setPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command);
+    static BOOL WINAPI getJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
+                              LPDWORD needed);
+    static BOOL WINAPI setJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record,
+                              DWORD command);
+    static DWORD WINAPI getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
+                                         LPBYTE data, DWORD size, LPDWORD needed);
+    static BOOL WINAPI deletePrinter(HANDLE printer);
+
+    static inline FakeSpooler* current_ = nullptr;
+
+    SpoolerCallsOverride override_;
+    std::array<SpoolerCall, 64> log_{};
+    std::size_t calls_ = 0;
+    std::array<Failure, 4> failures_{};
+    std::uint64_t openMask_ = 0;
+    int opened_ = 0;
+    int closed_ = 0;
+    int strayCloses_ = 0;
+    HANDLE lastOpened_ = nullptr;
+};
+
+} // namespace kadrel::test
