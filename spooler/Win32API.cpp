@@ -136,6 +136,10 @@ void Win32API_GetPrinter(StackTraceManager& manager, HANDLE printer, DWORD level
 DWORD Win32API_GetPrinterInfoSize(StackTraceManager& manager, HANDLE printer, DWORD level) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32API_GetPrinterInfoSize";
     DWORD needed = 0;
+    // The answer is read from the last-error value: clear it first, so that a
+    // spooler that fails without setting it cannot pass off a value left by
+    // an earlier call.
+    ::SetLastError(ERROR_SUCCESS);
     spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
     return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetPrinterInfoSize, needed);
 }
@@ -159,6 +163,8 @@ DWORD Win32API_GetJobInfoSize(StackTraceManager& manager, HANDLE printer, DWORD 
                               DWORD level) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32API_GetJobInfoSize";
     DWORD needed = 0;
+    // Cleared first, as in Win32API_GetPrinterInfoSize.
+    ::SetLastError(ERROR_SUCCESS);
     spoolerCalls().getJob(printer, jobId, level, nullptr, 0, &needed);
     return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetJobInfoSize, needed);
 }

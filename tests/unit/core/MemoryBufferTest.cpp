@@ -2,7 +2,7 @@
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
 #include "core/TypedBuffers.h"
-#include "tests/unit/core/FrameworkTest.h"
+#include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 

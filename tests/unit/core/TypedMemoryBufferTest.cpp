@@ -1,6 +1,6 @@
 #include "core/InterfacePtr.h"
 #include "core/TypedBuffers.h"
-#include "tests/unit/core/FrameworkTest.h"
+#include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 

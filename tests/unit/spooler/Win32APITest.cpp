@@ -42,6 +42,7 @@ struct FakeSpooler {
     DWORD status = ERROR_SUCCESS;
     DWORD error = 0;
     bool writesNeeded = true;
+    bool setsLastError = true;
     DWORD needed = 0;
 
     int calls = 0;
@@ -53,7 +54,9 @@ struct FakeSpooler {
         ++calls;
         function = name;
         arguments = argumentsOf(args...);
-        ::SetLastError(error);
+        if (setsLastError) {
+            ::SetLastError(error);
+        }
         return value;
     }
     void reportNeeded(DWORD* where) const {
@@ -409,6 +412,25 @@ TEST_F(SpoolerWrappers, SizeQueriesAnswerOnlyWhenTheSpoolerWantsABuffer) {
                 EXPECT_EQ(outcome.thrown->lastError, answers[i].error);
             }
         }
+    }
+}
+
+// A spooler that fails without setting the last-error value (Wine's GetJobW
+// for an unknown job does) must not let a value left over from an earlier
+// call pass for "buffer too small".
+TEST_F(SpoolerWrappers, SizeQueriesDoNotTakeAStaleLastErrorForTheirAnswer) {
+    spooler.result = FALSE;
+    spooler.setsLastError = false;
+    spooler.needed = 1024;
+    const auto cases = wrapperCases();
+    for (const Win32APIId id : {Win32APIId::GetPrinterInfoSize, Win32APIId::GetJobInfoSize}) {
+        const WrapperCase& c = caseOf(cases, id);
+        SCOPED_TRACE(c.wrapper);
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        const Outcome outcome = run(c);
+        ASSERT_TRUE(outcome.thrown.has_value());
+        EXPECT_EQ(outcome.thrown->id, id);
+        EXPECT_EQ(outcome.thrown->lastError, DWORD{ERROR_SUCCESS});
     }
 }
 

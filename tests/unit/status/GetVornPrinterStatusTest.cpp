@@ -2,7 +2,7 @@
 
 #include "tests/unit/status/PoisonedRecord.h"
 
-#include "tests/unit/core/FrameworkTest.h"
+#include "tests/unit/support/FrameworkTest.h"
 #include "tests/unit/support/HeapProbe.h"
 #include "tests/unit/support/KernelCallsOverride.h"
 #include "tests/unit/support/SpoolerCallsOverride.h"
