@@ -28,8 +28,9 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
     std::wstring name(printerName);
     std::wstring pipeName(statusPipePrefix);
 
-    const InterfacePtr<win32api::IWin32Printer> printer(
-        new (TRACE_ENTRY(root)) win32api::Win32Printer(TRACE_ENTRY(root), name.c_str()));
+    const InterfacePtr<win32api::IWin32Printer> printer =
+        createInterface<win32api::IWin32Printer, win32api::Win32Printer>(TRACE_ENTRY(root),
+                                                                         name.c_str());
     const InterfacePtr<win32api::IPrinterInfo2Buffer> info =
         printer->getPrinterInfo2(TRACE_ENTRY(root));
     const PRINTER_INFO_2W* const record = info->getData(TRACE_ENTRY(root));

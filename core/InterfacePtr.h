@@ -63,4 +63,13 @@ private:
     I* pointer = nullptr;
 };
 
+// Creates a framework object as `new (trace) Class(trace, args...)` and hands
+// it at once to a handle of interface I. The allocation and the constructor
+// share the one manager the caller passes, so the statement pushes exactly
+// one trace entry however it is laid out in the source.
+template <class I, class Class, class... Args>
+InterfacePtr<I> createInterface(StackTraceManager& trace, Args&&... args) {
+    return InterfacePtr<I>(new (trace) Class(trace, std::forward<Args>(args)...));
+}
+
 } // namespace com::VornDelvarine

@@ -11,8 +11,8 @@ InterfacePtr<IMemoryBuffer> Win32Printer::getPrinterDataEx(StackTraceManager& tr
     static constexpr char traceName[] =
         "com::VornDelvarine::win32api::Win32Printer::getPrinterDataEx";
     DWORD needed = Win32API_GetPrinterDataExSize(TRACE_ENTRY(trace), printer, keyName, valueName);
-    InterfacePtr<IMemoryBuffer> value(new (TRACE_ENTRY(trace))
-                                          MemoryBuffer(TRACE_ENTRY(trace), needed));
+    InterfacePtr<IMemoryBuffer> value =
+        createInterface<IMemoryBuffer, MemoryBuffer>(TRACE_ENTRY(trace), needed);
     // A value that grew since the size query fails here and is not asked for
     // again; one that shrank is delivered with its new length.
     BYTE* const bytes = value->getBuffer(TRACE_ENTRY(trace));

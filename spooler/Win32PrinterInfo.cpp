@@ -4,9 +4,9 @@
 
 namespace com::VornDelvarine::win32api {
 
-// Each statement that passes the trace on stays on one line: its temporary
-// managers then carry one line and push a single entry.
-//
+template <class T, const _InterfaceId* id>
+using IBuffer = ITypedMemoryBuffer<T, id>;
+
 // The buffer is sized by the spooler's own answer, so it holds the record and
 // everything its pointers refer to. When the answer grows between the two
 // calls the fill fails and the buffer goes with the handle: no second try.
@@ -14,8 +14,8 @@ template <class T, const _InterfaceId* id>
 InterfacePtr<ITypedMemoryBuffer<T, id>>
 Win32Printer::readPrinterInfo(StackTraceManager& trace, const char* traceName, DWORD level) {
     DWORD needed = Win32API_GetPrinterInfoSize(TRACE_ENTRY(trace), printer, level);
-    InterfacePtr<ITypedMemoryBuffer<T, id>> info(
-        new (TRACE_ENTRY(trace)) TypedMemoryBuffer<T, id>(TRACE_ENTRY(trace), needed));
+    auto info =
+        createInterface<IBuffer<T, id>, TypedMemoryBuffer<T, id>>(TRACE_ENTRY(trace), needed);
     BYTE* const record = reinterpret_cast<BYTE*>(info->getData(TRACE_ENTRY(trace)));
     Win32API_GetPrinter(TRACE_ENTRY(trace), printer, level, record, needed, &needed);
     return info;
@@ -26,8 +26,8 @@ InterfacePtr<ITypedMemoryBuffer<T, id>> Win32Printer::readJobInfo(StackTraceMana
                                                                   const char* traceName,
                                                                   DWORD jobId, DWORD level) {
     DWORD needed = Win32API_GetJobInfoSize(TRACE_ENTRY(trace), printer, jobId, level);
-    InterfacePtr<ITypedMemoryBuffer<T, id>> info(
-        new (TRACE_ENTRY(trace)) TypedMemoryBuffer<T, id>(TRACE_ENTRY(trace), needed));
+    auto info =
+        createInterface<IBuffer<T, id>, TypedMemoryBuffer<T, id>>(TRACE_ENTRY(trace), needed);
     BYTE* const record = reinterpret_cast<BYTE*>(info->getData(TRACE_ENTRY(trace)));
     Win32API_GetJob(TRACE_ENTRY(trace), printer, jobId, level, record, needed, &needed);
     return info;

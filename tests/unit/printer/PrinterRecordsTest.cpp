@@ -209,6 +209,10 @@ TEST_P(Readers, AllocationFailureMakesNoFill) {
     }
     EXPECT_TRUE(blockFailure.thrown);
     EXPECT_STREQ(blockFailure.topName(), row.bufferTraceName);
+    // One entry for the statement that creates the buffer, however it is
+    // written, then the constructor's own.
+    ASSERT_EQ(blockFailure.trace.count, 2u);
+    EXPECT_EQ(blockFailure.trace.names[0], printerTraceName(row.operation));
     EXPECT_EQ(blockFailure.requestedSize, spooler.infoSize);
     EXPECT_EQ(objects.allocations(), objects.frees() + 1) << "only the printer is alive";
     EXPECT_EQ(spooler.countOf(row.function()), 2u) << "two size queries, no fill";
@@ -436,6 +440,22 @@ TEST_F(PrinterRecords, ValueThatGrewFailsTheFillAndFreesTheBuffer) {
     EXPECT_EQ(spooler.countOf("GetPrinterDataExW"), 2u) << "not asked again";
     EXPECT_EQ(objects.frees(), frees + 1);
     EXPECT_EQ(kadrel::test::liveHeapBlocks(), blocks);
+}
+
+TEST_F(PrinterRecords, ValueBufferThatCannotBeAllocatedMakesNoFill) {
+    kadrel::test::CaughtAllocation caught;
+    {
+        const ScopedAllocationFailure failing;
+        caught =
+            catchAllocation([&] { printer->getPrinterDataEx(root, L"Key", L"Value", nullptr); });
+    }
+    ASSERT_TRUE(caught.thrown);
+    ASSERT_EQ(caught.trace.count, 2u);
+    EXPECT_EQ(caught.trace.names[0], printerTraceName("getPrinterDataEx"));
+    EXPECT_STREQ(caught.topName(), "com::VornDelvarine::MemoryBuffer::MemoryBuffer");
+    EXPECT_EQ(caught.requestedSize, spooler.valueSize);
+    EXPECT_EQ(spooler.countOf("GetPrinterDataExW"), 1u) << "the size query only";
+    EXPECT_EQ(objects.allocations(), objects.frees() + 1) << "only the printer is alive";
 }
 
 TEST_F(PrinterRecords, MissingValueFailsTheSizeQueryAndCreatesNothing) {
