@@ -1,10 +1,18 @@
 #pragma once
 
 // Many enumerators share their name with a Windows macro (OpenPrinter,
-// CreateFile, GetMessage, ...), which turns them into their W form. Including
-// windows.h here makes that rewriting the same in every file, so the
-// enumerators can be written by their plain names everywhere.
+// CreateFile, RegOpenKeyEx, SHGetFolderPath, CM_Locate_DevNode, ...), which
+// turns them into their W form. Every header that defines one of them is
+// included here, before the enumeration, so that the rewriting is the same in
+// every file and the enumerators can be written by their plain names
+// everywhere.
 #include <windows.h>
+
+#include <cfgmgr32.h>
+#include <shlobj.h>
+#include <winreg.h>
+#include <winspool.h>
+#include <winsvc.h>
 
 #include <cstddef>
 #include <cstdint>
