@@ -39,11 +39,13 @@ inline constexpr _InterfaceId IID_IRefCounted2{
 // {DFF47404-2E01-4FFC-A1A9-13B0F60F662F}
 inline constexpr _InterfaceId IID_IMemoryBuffer{
     0xDFF47404, 0x2E01, 0x4FFC, {0xA1, 0xA9, 0x13, 0xB0, 0xF6, 0x0F, 0x66, 0x2F}};
+
+namespace win32api {
+
+// The printer object's interface, IWin32Printer.
 // {409D427B-40F3-45C5-B876-D28C6CCF51BF}
 inline constexpr _InterfaceId IID_IWin32Printer{
     0x409D427B, 0x40F3, 0x45C5, {0xB8, 0x76, 0xD2, 0x8C, 0x6C, 0xCF, 0x51, 0xBF}};
-
-namespace win32api {
 
 // Typed buffers of the spooler's information records, one per record kind.
 // {BF766531-2C3A-460F-A1D6-8C64AF789AAB}

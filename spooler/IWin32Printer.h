@@ -86,5 +86,5 @@ protected:
 
 template <>
 struct com::VornDelvarine::InterfaceIdOf<com::VornDelvarine::win32api::IWin32Printer> {
-    static constexpr const _InterfaceId* value = &IID_IWin32Printer;
+    static constexpr const _InterfaceId* value = &win32api::IID_IWin32Printer;
 };

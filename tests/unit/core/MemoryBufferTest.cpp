@@ -132,11 +132,9 @@ TEST_F(MemoryBufferTest, AnswersToItsOwnIdentifierOnly) {
     EXPECT_EQ(static_cast<void*>(asRoot.get()), static_cast<void*>(buffer.get()));
 
     const _InterfaceId* refused[] = {
-        &win32api::IID_Managed_PRINTER_INFO_1,
-        &win32api::IID_Managed_PRINTER_INFO_2,
-        &win32api::IID_Managed_JOB_INFO_2,
-        &win32api::IID_Managed_JOB_INFO_3,
-        &IID_IWin32Printer,
+        &win32api::IID_Managed_PRINTER_INFO_1, &win32api::IID_Managed_PRINTER_INFO_2,
+        &win32api::IID_Managed_JOB_INFO_2,     &win32api::IID_Managed_JOB_INFO_3,
+        &win32api::IID_IWin32Printer,
     };
     for (const _InterfaceId* id : refused) {
         void* out = buffer.get();

@@ -47,7 +47,7 @@ const struct {
 } identifiers[] = {
     {&IID_IRefCounted2, "{EFEE13BF-085F-4A9D-9385-590B836D7119}"},
     {&IID_IMemoryBuffer, "{DFF47404-2E01-4FFC-A1A9-13B0F60F662F}"},
-    {&IID_IWin32Printer, "{409D427B-40F3-45C5-B876-D28C6CCF51BF}"},
+    {&win32api::IID_IWin32Printer, "{409D427B-40F3-45C5-B876-D28C6CCF51BF}"},
     {&win32api::IID_Managed_PRINTER_INFO_1, "{BF766531-2C3A-460F-A1D6-8C64AF789AAB}"},
     {&win32api::IID_Managed_PRINTER_INFO_2, "{268E842A-5875-4267-9502-DF8ED2CE2E63}"},
     {&win32api::IID_Managed_PRINTER_INFO_3, "{46F382C6-1323-4F52-9117-FE6397BF495D}"},
@@ -117,7 +117,7 @@ TEST_F(RefCountedTest, AddRefAndReleaseReturnTheNewCount) {
 TEST_F(RefCountedTest, UnknownIdentifierNullsTheOutputAndAddsNoReference) {
     _InterfaceId lastByteDiffers = IID_IMemoryBuffer;
     lastByteDiffers.data4[7] ^= 0x80;
-    const _InterfaceId* refused[] = {&lastByteDiffers, &IID_IWin32Printer,
+    const _InterfaceId* refused[] = {&lastByteDiffers, &win32api::IID_IWin32Printer,
                                      &win32api::IID_Managed_PRINTER_INFO_2};
     MemoryBuffer* buffer = newBuffer();
     for (const _InterfaceId* id : refused) {
