@@ -53,8 +53,11 @@ Win32APIException* Win32APIException::clone() const noexcept {
         return nullptr;
     }
     if (innerException) {
-        copy->innerException.reset(cloneOf(innerException.get()));
-        if (!copy->innerException) {
+        // An inner exception that cannot be cloned (an AllocationException)
+        // leaves the copy without one; only running out of memory fails it.
+        try {
+            copy->innerException.reset(innerException->clone());
+        } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
