@@ -69,12 +69,13 @@ std::string uploadLinePrefix(const std::wstring& port) {
     return "upload port=\"" + ascii(port) + "\" ";
 }
 
-std::vector<std::string> uploadLines(const ServiceProcess& service, const std::wstring& port) {
-    std::vector<std::string> found;
-    for (const std::string& line : service.lines()) {
-        if (line.rfind(uploadLinePrefix(port), 0) == 0) {
-            found.push_back(line.substr(uploadLinePrefix(port).size()));
-        }
+// What the service reported of the uploads to `port`, once it has reported
+// `count` of them (or given up waiting).
+std::vector<std::string> uploadLines(ServiceProcess& service, const std::wstring& port,
+                                     std::size_t count) {
+    std::vector<std::string> found = service.waitForLines(uploadLinePrefix(port), count);
+    for (std::string& line : found) {
+        line.erase(0, uploadLinePrefix(port).size());
     }
     return found;
 }
@@ -147,7 +148,7 @@ TEST(Upload, ServiceReadsExactlyTheCallersTexts) {
         // Each served upload admits the next caller.
         EXPECT_EQ(upload(port, cases[i].file, cases[i].parameter), (Outcome{TRUE, 0}));
     }
-    const std::vector<std::string> seen = uploadLines(service, port);
+    const std::vector<std::string> seen = uploadLines(service, port, cases.size());
     ASSERT_EQ(seen.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(seen[i].substr(0, 200), cases[i].seen.substr(0, 200)) << "case " << i;
@@ -162,7 +163,7 @@ TEST(Upload, NarrowCallSendsWideCopiesWithEachByteAsItsCodeUnit) {
     EXPECT_EQ(uploadNarrow(ascii(port), "caf\xE9.prn", "r\xE9sum\xE9 \xFF"), (Outcome{TRUE, 0}));
     EXPECT_EQ(uploadNarrow(ascii(port), std::nullopt, "p"), (Outcome{TRUE, 0}));
 
-    const std::vector<std::string> seen = uploadLines(service, port);
+    const std::vector<std::string> seen = uploadLines(service, port, 2);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], R"(file="caf\u00e9.prn" parameter="r\u00e9sum\u00e9 \u00ff")");
     EXPECT_EQ(seen[1], R"(file=null parameter="p")");
@@ -180,7 +181,7 @@ TEST(Upload, ServiceRefusesAnUnreadableAddressAndGoesOn) {
               (Outcome{TRUE, 1}));
     EXPECT_EQ(upload(port), (Outcome{TRUE, 0}));
 
-    const std::vector<std::string> seen = uploadLines(service, port);
+    const std::vector<std::string> seen = uploadLines(service, port, 2);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], R"(file=refused parameter="ok")");
 }
@@ -231,7 +232,7 @@ TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
     EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
     // The first caller's count is not given back by the library.
     EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
-    EXPECT_EQ(uploadLines(*service, port).size(), 2u);
+    EXPECT_EQ(uploadLines(*service, port, 2).size(), 2u);
 }
 
 TEST_F(AdmittedUpload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {

@@ -154,6 +154,22 @@ std::optional<std::string> ServiceProcess::waitForLine(const std::string& prefix
     return found;
 }
 
+std::vector<std::string> ServiceProcess::waitForLines(const std::string& prefix, std::size_t count,
+                                                      DWORD timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::vector<std::string> found;
+    changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        found.clear();
+        for (const std::string& line : lines_) {
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found.size() >= count || ended_;
+    });
+    return found;
+}
+
 std::vector<std::string> ServiceProcess::lines() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
