@@ -44,14 +44,19 @@ show_command() {
     printf '\n'
 }
 failed=0
+# An upload waits without a time limit for the service to admit it: should
+# the service have failed, the demo gives up rather than hang.
+run_cli() {
+    timeout 60 "$wine" "$bin/kadrel-cli.exe" "$@"
+}
 cli() {
     show_command "$@"
-    "$wine" "$bin/kadrel-cli.exe" "$@" || failed=1
+    run_cli "$@" || failed=1
 }
 # A call that is meant to fail, to show how a failure reads.
 cli_failing() {
     show_command "$@"
-    if "$wine" "$bin/kadrel-cli.exe" "$@"; then failed=1; fi
+    if run_cli "$@"; then failed=1; fi
 }
 
 cli add-printer "$printer" "$port"

@@ -2,7 +2,8 @@
 # Installs what building and testing kadrel needs on Debian 12, where missing.
 set -eu
 
-packages="cmake g++-mingw-w64-x86-64-posix wine64 googletest"
+# make: CMake's generator here; cmake only recommends it.
+packages="cmake make g++-mingw-w64-x86-64-posix wine64 googletest"
 [ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld clang"
 
 missing=""
@@ -19,4 +20,4 @@ else
     sudo=""
 fi
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null

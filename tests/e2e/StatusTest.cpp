@@ -266,7 +266,9 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
     constexpr int threads = 16;
     constexpr int callsPerThread = 4;
     ServedPrinters served({L"fields:value3=7,byte1=2,data=0a0b"},
-                          {L"--instances", std::to_wstring(threads)});
+                          // Room to spare: an instance between two callers
+                          // is briefly not listening.
+                          {L"--instances", std::to_wstring(2 * threads)});
     std::vector<std::array<Outcome, callsPerThread>> outcomes(threads);
     std::vector<std::array<PrinterStatusRecord, callsPerThread>> records(threads);
     std::vector<std::thread> callers;

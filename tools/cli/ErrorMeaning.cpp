@@ -35,7 +35,6 @@ constexpr Meaning statusMeanings[] = {
     {ERROR_NOT_READY,
      "service's reply not usable: not 192 bytes, all zero, or data length above 64"},
     {ERROR_INVALID_PARAMETER, "invalid parameter"},
-    {ERROR_CALL_NOT_IMPLEMENTED, "not implemented"},
     {ERROR_PIPE_NOT_CONNECTED, "service closed the pipe without answering"},
     {ERROR_MORE_DATA, "service's reply longer than 192 bytes"},
 };

@@ -44,8 +44,11 @@ PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Repo
     }
     if (!options_.admitEvent.empty()) {
         admitEvent_.reset(::CreateEventW(nullptr, FALSE, FALSE, options_.admitEvent.c_str()));
-        if (!admitEvent_) {
-            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+        // An event that exists already may be a set manual-reset one, which
+        // would admit every caller: the name must be new.
+        const DWORD error = ::GetLastError();
+        if (!admitEvent_ || error == ERROR_ALREADY_EXISTS) {
+            throw std::system_error(static_cast<int>(error), std::system_category(),
                                     "CreateEventW (admit event)");
         }
     }

@@ -55,8 +55,12 @@ std::uint32_t parseNumber(std::wstring_view text, std::uint32_t maximum) {
     const std::wstring digits(text);
     wchar_t* end = nullptr;
     errno = 0;
-    const unsigned long long value = std::wcstoull(digits.c_str(), &end, 0);
-    if (digits.empty() || digits[0] == L'-' || digits[0] == L'+' || std::iswspace(digits[0]) ||
+    // Decimal, or hexadecimal after 0x: a leading 0 is no octal prefix.
+    const bool hexadecimal =
+        digits.size() > 2 && digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X');
+    const wchar_t* const first = digits.c_str() + (hexadecimal ? 2 : 0);
+    const unsigned long long value = std::wcstoull(first, &end, hexadecimal ? 16 : 10);
+    if (*first == L'\0' || *first == L'-' || *first == L'+' || std::iswspace(*first) ||
         end != digits.c_str() + digits.size() || errno == ERANGE || value > maximum) {
         refuse("not a number from 0 to " + std::to_string(maximum), text);
     }

@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <future>
+#include <memory>
 #include <ostream>
-#include <thread>
+#include <system_error>
 #include <utility>
 
 namespace kadrel::test {
@@ -31,15 +32,29 @@ Outcome outcomeOf(Call&& call) {
 }
 
 // Starts `call` on a thread of its own, so that a test can bound a call that
-// may block (an upload waits for its turn without a time limit). The thread
-// is detached: a call that never returns fails its test instead of hanging
-// the program. `call` must own everything it uses.
+// may block (an upload waits for its turn without a time limit). Nothing
+// waits for the thread: a call that never returns fails its test instead of
+// hanging the program. `call` must own everything it uses. The thread is a
+// plain system thread that owns its task; a detached std::thread was seen,
+// under load, never to start.
 template <class Call>
 std::future<Outcome> startCall(Call call) {
-    std::packaged_task<Outcome()> task(
-        [call = std::move(call)]() mutable { return outcomeOf(call); });
-    std::future<Outcome> outcome = task.get_future();
-    std::thread(std::move(task)).detach();
+    using Task = std::packaged_task<Outcome()>;
+    auto task =
+        std::make_unique<Task>([call = std::move(call)]() mutable { return outcomeOf(call); });
+    std::future<Outcome> outcome = task->get_future();
+    const LPTHREAD_START_ROUTINE run = [](void* context) -> DWORD {
+        const std::unique_ptr<Task> owned(static_cast<Task*>(context));
+        (*owned)();
+        return 0;
+    };
+    const HANDLE thread = ::CreateThread(nullptr, 0, run, task.get(), 0, nullptr);
+    if (thread == nullptr) {
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                "CreateThread");
+    }
+    task.release();
+    ::CloseHandle(thread);
     return outcome;
 }
 

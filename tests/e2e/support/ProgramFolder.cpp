@@ -24,7 +24,11 @@ std::wstring programFolder() {
 }
 
 std::wstring uniqueName(const std::wstring& tag) {
-    return L"kadrel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + tag;
+    // Process ids are reused, and a service left by a program that died lives
+    // on for its lifetime: the start time of this program tells runs apart.
+    static const DWORD started = ::GetTickCount();
+    return L"kadrel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(started % 100000) + L"-" + tag;
 }
 
 } // namespace kadrel::test

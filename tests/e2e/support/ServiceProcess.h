@@ -32,8 +32,8 @@ public:
     std::optional<std::string> waitForLine(const std::string& prefix, DWORD timeoutMs = 5000);
     // The lines that start with `prefix`, once there are at least `count` of
     // them, waiting up to `timeoutMs` (or until the service has ended). The
-    // service reports a request after it has answered it, so a caller that
-    // has its answer may still have to wait for the report.
+    // report travels through the service's output and this object's reader
+    // thread, so a caller that has its answer may still have to wait for it.
     std::vector<std::string> waitForLines(const std::string& prefix, std::size_t count,
                                           DWORD timeoutMs = 5000);
     std::vector<std::string> lines() const;
