@@ -1,7 +1,7 @@
 // The printer object's life and its raw document output, against a spooler
 // played by the test.
 
-#include "tests/unit/printer/FakeSpooler.h"
+#include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/printer/PrinterTest.h"
 
 #include <gtest/gtest.h>

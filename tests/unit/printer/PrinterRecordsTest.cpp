@@ -2,7 +2,7 @@
 // spooler played by the test.
 
 #include "core/TypedBuffers.h"
-#include "tests/unit/printer/FakeSpooler.h"
+#include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/printer/PrinterTest.h"
 
 #include <gtest/gtest.h>

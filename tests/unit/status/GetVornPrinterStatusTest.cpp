@@ -5,11 +5,12 @@
 #include "tests/unit/support/FrameworkTest.h"
 #include "tests/unit/support/HeapProbe.h"
 #include "tests/unit/support/KernelCallsOverride.h"
-#include "tests/unit/support/SpoolerCallsOverride.h"
+#include "tests/unit/support/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ using kadrel::test::untouched;
 
 constexpr DWORD poison = 0xDEADBEEF;
 const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
-HANDLE const fakePrinter = reinterpret_cast<HANDLE>(0x9A11);
 
 using Reply = std::vector<std::uint8_t>;
 
@@ -34,20 +34,10 @@ Reply validReply() {
     return reply;
 }
 
-// The spooler, the service and the clock as the status query sees them.
-// Captureless fakes reach this state through a static pointer.
+// The service and the clock as the status query sees them; the spooler is
+// the shared fake. Captureless fakes reach this state through a static
+// pointer.
 struct FakeWorld {
-    // Spooler
-    DWORD openError = 0;
-    DWORD sizeQueryError = ERROR_INSUFFICIENT_BUFFER;
-    bool answerGrows = false;
-    const wchar_t* portName = L"USB001";
-    std::wstring openedName;
-    DWORD desiredAccess = 0;
-    std::wstring dataType;
-    int opens = 0;
-    int closes = 0;
-
     // Service
     std::vector<std::pair<DWORD, Reply>> answers{{0, validReply()}}; // the last one repeats
     std::size_t nextAnswer = 0;
@@ -56,6 +46,7 @@ struct FakeWorld {
     DWORD instanceWait = 0;
     int pipeCalls = 0;
     bool printerOpenDuringExchange = false;
+    const kadrel::test::FakeSpooler* spooler = nullptr;
 
     // Clock
     DWORD now = 1000;
@@ -65,52 +56,6 @@ struct FakeWorld {
     static inline FakeWorld* current = nullptr;
 };
 
-constexpr DWORD recordSize = sizeof(PRINTER_INFO_2W) + 64;
-
-BOOL WINAPI fakeOpenPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
-    FakeWorld& w = *FakeWorld::current;
-    w.openedName = name;
-    w.desiredAccess = defaults->DesiredAccess;
-    w.dataType = defaults->pDatatype;
-    if (w.openError != 0) {
-        ::SetLastError(w.openError);
-        return FALSE;
-    }
-    ++w.opens;
-    *printer = fakePrinter;
-    return TRUE;
-}
-
-BOOL WINAPI fakeClosePrinter(HANDLE printer) {
-    EXPECT_EQ(printer, fakePrinter);
-    ++FakeWorld::current->closes;
-    return TRUE;
-}
-
-// Level 2 only: the record, with the port name behind it in the same block.
-BOOL WINAPI fakeGetPrinter(HANDLE, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-    FakeWorld& w = *FakeWorld::current;
-    EXPECT_EQ(level, 2u);
-    if (buffer == nullptr) {
-        *needed = recordSize;
-        ::SetLastError(w.sizeQueryError);
-        return FALSE;
-    }
-    if (w.answerGrows || size < recordSize) {
-        *needed = recordSize + 2;
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    auto* record = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
-    *record = PRINTER_INFO_2W{};
-    if (w.portName != nullptr) {
-        auto* text = reinterpret_cast<wchar_t*>(buffer + sizeof(PRINTER_INFO_2W));
-        wcscpy(text, w.portName);
-        record->pPortName = text;
-    }
-    return TRUE;
-}
-
 BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                               LPDWORD bytesRead, DWORD timeout) {
     FakeWorld& w = *FakeWorld::current;
@@ -118,7 +63,7 @@ BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
     w.pipeName = name;
     w.request.assign(static_cast<const char*>(in), inSize);
     w.instanceWait = timeout;
-    w.printerOpenDuringExchange = w.opens > w.closes;
+    w.printerOpenDuringExchange = w.spooler->opened() > w.spooler->closed();
     w.now += w.msPerPipeCall;
     EXPECT_EQ(outSize, 192u);
     const auto& answer = w.answers[std::min(w.nextAnswer++, w.answers.size() - 1)];
@@ -145,10 +90,7 @@ class GetVornPrinterStatus : public ::testing::Test {
 protected:
     GetVornPrinterStatus() {
         FakeWorld::current = &world;
-        auto& spooler = spooler_.calls();
-        spooler.openPrinter = &fakeOpenPrinter;
-        spooler.closePrinter = &fakeClosePrinter;
-        spooler.getPrinter = &fakeGetPrinter;
+        freshSpooler();
         auto& kernel = kernel_.calls();
         kernel.callNamedPipe = &fakeCallNamedPipe;
         kernel.getTickCount = &fakeTickCount;
@@ -156,8 +98,23 @@ protected:
     ~GetVornPrinterStatus() override {
         // Whatever happened, every object made is gone and the printer closed.
         EXPECT_EQ(objects.allocations(), objects.frees());
-        EXPECT_EQ(world.opens, world.closes);
+        expectPrintersClosed();
         FakeWorld::current = nullptr;
+    }
+
+    // A spooler that answers as it does by default and has seen no call.
+    kadrel::test::FakeSpooler& freshSpooler() {
+        if (spooler) {
+            expectPrintersClosed();
+        }
+        spooler.reset();
+        world.spooler = &spooler.emplace();
+        return *spooler;
+    }
+
+    void expectPrintersClosed() const {
+        EXPECT_EQ(spooler->opened(), spooler->closed());
+        EXPECT_EQ(spooler->strayCloses(), 0);
     }
 
     void startAt(DWORD tick) { world.now = world.start = tick; }
@@ -167,7 +124,6 @@ protected:
     // during the call is the library's and must be gone when it returns.
     std::pair<BOOL, DWORD> query(const wchar_t* name = L"Label printer") {
         world.nextAnswer = 0;
-        world.openedName.reserve(512);
         world.pipeName.reserve(512);
         world.request.reserve(512);
         const auto heapBefore = kadrel::test::liveHeapBlocks();
@@ -179,24 +135,27 @@ protected:
     }
 
     FakeWorld world;
+    std::optional<kadrel::test::FakeSpooler> spooler;
     PrinterStatusRecord record = poisonedRecord();
     kadrel::test::ObjectHeapProbe objects;
 
 private:
-    kadrel::test::SpoolerCallsOverride spooler_;
     kadrel::test::KernelCallsOverride kernel_;
 };
 
 TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
     EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
-    EXPECT_EQ(world.openedName, L"Label printer");
-    EXPECT_EQ(world.desiredAccess, DWORD{PRINTER_ALL_ACCESS});
-    EXPECT_EQ(world.dataType, L"RAW");
-    EXPECT_EQ(world.pipeName, pipePrefix + L"USB001");
+    EXPECT_EQ(spooler->lastOpenedName(), L"Label printer");
+    const auto* defaults =
+        reinterpret_cast<const PRINTER_DEFAULTSW*>(spooler->last("OpenPrinterW").arguments[2]);
+    EXPECT_EQ(defaults->DesiredAccess, DWORD{PRINTER_ALL_ACCESS});
+    EXPECT_STREQ(defaults->pDatatype, L"RAW");
+    EXPECT_EQ(spooler->last("GetPrinterW").arguments[0], 2u) << "level 2";
+    EXPECT_EQ(world.pipeName, pipePrefix + kadrel::test::FakeSpooler::infoText);
     EXPECT_EQ(world.request, std::string("status", 7));
     EXPECT_EQ(world.instanceWait, 1000u);
     EXPECT_TRUE(world.printerOpenDuringExchange);
-    EXPECT_EQ(world.closes, 1);
+    EXPECT_EQ(spooler->closed(), 1);
 
     EXPECT_EQ(record.value3, 7u);
     EXPECT_EQ(record.byte1, 2);
@@ -256,24 +215,25 @@ TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
 }
 
 TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied) {
+    using kadrel::test::FakeSpooler;
     const struct {
         const char* what;
-        void (*arrange)(FakeWorld&);
+        void (*arrange)(FakeSpooler&);
         int opens;
     } cases[] = {
-        {"unknown printer", [](FakeWorld& w) { w.openError = ERROR_INVALID_PRINTER_NAME; }, 0},
-        {"access refused", [](FakeWorld& w) { w.openError = ERROR_ACCESS_DENIED; }, 0},
-        {"level unavailable", [](FakeWorld& w) { w.sizeQueryError = ERROR_INVALID_LEVEL; }, 1},
-        {"answer grew", [](FakeWorld& w) { w.answerGrows = true; }, 1},
-        {"no port name", [](FakeWorld& w) { w.portName = nullptr; }, 1},
+        {"unknown printer", [](FakeSpooler& s) { s.fail("OpenPrinterW", 1801); }, 0},
+        {"access refused", [](FakeSpooler& s) { s.fail("OpenPrinterW", ERROR_ACCESS_DENIED); }, 0},
+        {"level unavailable", [](FakeSpooler& s) { s.sizeQueryError = ERROR_INVALID_LEVEL; }, 1},
+        {"answer grew", [](FakeSpooler& s) { s.infoSizeAtFill = s.infoSize + 2; }, 1},
+        {"no port name", [](FakeSpooler& s) { s.withoutPortName = true; }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world = FakeWorld{};
-        c.arrange(world);
+        c.arrange(freshSpooler());
+        world.pipeCalls = 0;
         EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
-        EXPECT_EQ(world.opens, c.opens);
-        EXPECT_EQ(world.closes, c.opens);
+        EXPECT_EQ(spooler->opened(), c.opens);
+        EXPECT_EQ(spooler->closed(), c.opens);
         EXPECT_EQ(world.pipeCalls, 0);
         EXPECT_TRUE(untouched(record));
     }
@@ -282,7 +242,7 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
 TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     objects.failFrom(0);
     EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
-    EXPECT_EQ(world.opens, 0);
+    EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
     // Every allocation of the call in turn: the strings and the record buffer.
@@ -303,7 +263,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
         }
         EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
         EXPECT_EQ(world.pipeCalls, 0);
-        EXPECT_EQ(world.opens, world.closes);
+        EXPECT_EQ(spooler->opened(), spooler->closed());
         EXPECT_TRUE(untouched(record));
     }
 }
@@ -313,7 +273,7 @@ TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
     ::SetLastError(poison);
     EXPECT_EQ(GetVornPrinterStatusW(L"Label printer", nullptr), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
-    EXPECT_TRUE(world.openedName.empty());
+    EXPECT_EQ(spooler->callCount(), 0u);
     EXPECT_EQ(world.pipeCalls, 0);
 }
 
@@ -321,9 +281,9 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
     ::SetLastError(poison);
     EXPECT_EQ(GetVornPrinterStatusA("Caf\xE9 \x80\xFF", &record), TRUE);
     EXPECT_EQ(::GetLastError(), 0u);
-    EXPECT_EQ(world.openedName, L"Caf\u00E9 \u0080\u00FF");
+    EXPECT_EQ(spooler->lastOpenedName(), L"Caf\u00E9 \u0080\u00FF");
 
-    world.openError = ERROR_INVALID_PRINTER_NAME;
+    freshSpooler().fail("OpenPrinterW", ERROR_INVALID_PRINTER_NAME);
     ::SetLastError(poison);
     EXPECT_EQ(GetVornPrinterStatusA("Unknown", &record), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});
@@ -332,7 +292,7 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
     EXPECT_EQ(GetVornPrinterStatusA(nullptr, &record), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 
-    world.openError = 0;
+    freshSpooler();
     {
         kadrel::test::ScopedAllocationFailure failure;
         ::SetLastError(poison);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kadrel::test {
 
@@ -54,6 +55,8 @@ public:
     DWORD infoSizeAtFill = 400;
     DWORD sizeQueryError = ERROR_INSUFFICIENT_BUFFER;
     static constexpr wchar_t infoText[] = L"KADREL1:";
+    // A level-2 record without a port name: pPortName is null.
+    bool withoutPortName = false;
 
     // GetPrinterDataExW: the status and size of the size query, the value's
     // length when it is filled, its type and its bytes.
@@ -76,6 +79,8 @@ public:
     // ClosePrinter calls with a handle that was not open.
     int strayCloses() const noexcept { return strayCloses_; }
     HANDLE lastOpened() const noexcept { return lastOpened_; }
+    // The name of the latest OpenPrinterW call, copied as it was asked for.
+    std::wstring_view lastOpenedName() const noexcept { return openedName_.data(); }
 
 private:
     struct Failure {
@@ -118,6 +123,7 @@ private:
     int closed_ = 0;
     int strayCloses_ = 0;
     HANDLE lastOpened_ = nullptr;
+    std::array<wchar_t, 256> openedName_{};
 };
 
 } // namespace kadrel::test

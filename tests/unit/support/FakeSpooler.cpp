@@ -1,7 +1,8 @@
-#include "tests/unit/printer/FakeSpooler.h"
+#include "tests/unit/support/FakeSpooler.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace kadrel::test {
 namespace {
@@ -100,13 +101,15 @@ BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
     std::memcpy(buffer + textOffset, infoText, sizeof infoText);
     if (printerLevel2) {
         reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
-            reinterpret_cast<LPWSTR>(buffer + textOffset);
+            withoutPortName ? nullptr : reinterpret_cast<LPWSTR>(buffer + textOffset);
     }
     return TRUE;
 }
 
 BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
     FakeSpooler& fake = self();
+    const std::size_t length = std::min(std::wcslen(name), fake.openedName_.size() - 1);
+    *std::copy_n(name, length, fake.openedName_.begin()) = L'\0';
     if (!fake.enter("OpenPrinterW", nullptr,
                     {numberOf(name), numberOf(printer), numberOf(defaults)})) {
         return FALSE;
