@@ -47,30 +47,19 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
 } // namespace
 } // namespace com::VornDelvarine::client
 
-using com::VornDelvarine::client::CallOutcome;
+using com::VornDelvarine::client::runExported;
 
 extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
                                              PrinterStatusRecord* statusRecord) {
-    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
-    try {
-        outcome = com::VornDelvarine::client::queryStatus(printerName, statusRecord);
-    } catch (...) {
-        outcome = {FALSE, ERROR_ACCESS_DENIED};
-    }
-    return com::VornDelvarine::client::report(outcome);
+    return runExported(
+        [&] { return com::VornDelvarine::client::queryStatus(printerName, statusRecord); });
 }
 
 extern "C" BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName,
                                              PrinterStatusRecord* statusRecord) {
-    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
-    try {
+    return runExported([&] {
         const com::VornDelvarine::client::WideCopy name(printerName);
-        outcome.result = GetVornPrinterStatusW(name.get(), statusRecord);
-        outcome.lastError = ::GetLastError();
-    } catch (...) {
-        outcome = {FALSE, ERROR_ACCESS_DENIED};
-    }
-    // Set again once the copy is freed, so that the wide call's value is what
-    // the caller reads.
-    return com::VornDelvarine::client::report(outcome);
+        return com::VornDelvarine::client::outcomeOf(
+            GetVornPrinterStatusW(name.get(), statusRecord));
+    });
 }

@@ -97,31 +97,21 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
 } // namespace
 } // namespace com::VornDelvarine::client
 
-using com::VornDelvarine::client::CallOutcome;
-using com::VornDelvarine::client::WideCopy;
+using com::VornDelvarine::client::runExported;
 
 extern "C" BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWSTR uploadParameter) {
-    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
-    try {
-        outcome = com::VornDelvarine::client::requestUpload(portName, filePath, uploadParameter);
-    } catch (...) {
-        outcome = {FALSE, ERROR_ACCESS_DENIED};
-    }
-    return com::VornDelvarine::client::report(outcome);
+    return runExported([&] {
+        return com::VornDelvarine::client::requestUpload(portName, filePath, uploadParameter);
+    });
 }
 
 extern "C" BOOL WINAPI SetUploadFileA(LPCSTR portName, LPCSTR filePath, LPCSTR uploadParameter) {
-    CallOutcome outcome{FALSE, ERROR_ACCESS_DENIED};
-    try {
+    return runExported([&] {
+        using com::VornDelvarine::client::WideCopy;
         const WideCopy port(portName);
         const WideCopy file(filePath);
         const WideCopy parameter(uploadParameter);
-        outcome.result = SetUploadFileW(port.get(), file.get(), parameter.get());
-        outcome.lastError = ::GetLastError();
-    } catch (...) {
-        outcome = {FALSE, ERROR_ACCESS_DENIED};
-    }
-    // Set again once the copies are freed, so that the wide call's value is
-    // what the caller reads.
-    return com::VornDelvarine::client::report(outcome);
+        return com::VornDelvarine::client::outcomeOf(
+            SetUploadFileW(port.get(), file.get(), parameter.get()));
+    });
 }
