@@ -8,11 +8,10 @@
 namespace com::VornDelvarine {
 
 // The owning handle of one interface pointer. It is made from a freshly
-// created object and takes over the creator's reference:
-//     InterfacePtr<IMemoryBuffer> buffer(
-//         new (TRACE_ENTRY(trace)) MemoryBuffer(TRACE_ENTRY(trace), size));
-// I is found by InterfaceIdOf<I>. Move-only: the library returns handles and
-// passes them into operations by value, never shares one.
+// created object and takes over the creator's reference; createInterface
+// below makes both in one step. I is found by InterfaceIdOf<I>. Move-only:
+// the library returns handles and passes them into operations by value,
+// never shares one.
 template <class I>
 class InterfacePtr {
 public:

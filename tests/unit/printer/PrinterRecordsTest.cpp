@@ -251,7 +251,7 @@ template <class Buffer, class IBuffer>
 InterfacePtr<IBuffer> newRecord(StackTraceManager& trace, IRefCounted2*& object,
                                 const void*& record) {
     static constexpr char traceName[] = "newRecord";
-    InterfacePtr<IBuffer> handle(new (TRACE_ENTRY(trace)) Buffer(TRACE_ENTRY(trace), 256));
+    InterfacePtr<IBuffer> handle = createInterface<IBuffer, Buffer>(TRACE_ENTRY(trace), 256);
     object = handle.get();
     record = handle->getData(trace);
     object->addRef();

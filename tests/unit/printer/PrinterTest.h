@@ -56,9 +56,10 @@ inline std::string wrapperTraceName(const char* wrapper) {
 inline com::VornDelvarine::InterfacePtr<com::VornDelvarine::win32api::IWin32Printer>
 openPrinter(com::VornDelvarine::StackTraceManager& trace, const wchar_t* name) {
     static constexpr char traceName[] = "kadrel::test::openPrinter";
+    using com::VornDelvarine::win32api::IWin32Printer;
     using com::VornDelvarine::win32api::Win32Printer;
-    return com::VornDelvarine::InterfacePtr<com::VornDelvarine::win32api::IWin32Printer>(
-        new (TRACE_ENTRY(trace)) Win32Printer(TRACE_ENTRY(trace), name));
+    return com::VornDelvarine::createInterface<IWin32Printer, Win32Printer>(TRACE_ENTRY(trace),
+                                                                            name);
 }
 
 // The reference count of `object` as it stands, read by touching it twice.
