@@ -1,6 +1,7 @@
 #include "kadrel.h"
 
 #include "client/CallOutcome.h"
+#include "client/PipeName.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
@@ -25,23 +26,22 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
     }
     StackTrace trace;
     StackTraceManager root(trace);
-    std::wstring name(printerName);
-    std::wstring pipeName(statusPipePrefix);
 
+    // The spooler only reads the name, so the caller's text is passed on as
+    // it is: a copy would be one more allocation for nothing.
     const InterfacePtr<win32api::IWin32Printer> printer =
         createInterface<win32api::IWin32Printer, win32api::Win32Printer>(TRACE_ENTRY(root),
-                                                                         name.c_str());
+                                                                         printerName);
     const InterfacePtr<win32api::IPrinterInfo2Buffer> info =
         printer->getPrinterInfo2(TRACE_ENTRY(root));
     const PRINTER_INFO_2W* const record = info->getData(TRACE_ENTRY(root));
     if (record->pPortName == nullptr) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
-    pipeName += record->pPortName;
 
     // The printer stays open across the exchange; the buffer and then the
     // printer are released as this function returns.
-    return queryStatusPipe(pipeName, *statusRecord);
+    return queryStatusPipe(pipeNameFor(statusPipePrefix, record->pPortName), *statusRecord);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "client/CallOutcome.h"
 #include "client/PipeCall.h"
+#include "client/PipeName.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -76,7 +77,7 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
         return {FALSE, ERROR_INVALID_PARAMETER};
     }
     std::array<char, replyCapacity> reply{};
-    const std::wstring pipeName = std::wstring(uploadPipePrefix) + portName;
+    const std::wstring pipeName = pipeNameFor(uploadPipePrefix, portName);
     UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
 
     // Both retry limits count from before the wait for the semaphore.

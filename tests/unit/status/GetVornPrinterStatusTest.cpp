@@ -245,7 +245,8 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
-    // Every allocation of the call in turn: the strings and the record buffer.
+    // Every allocation of the call in turn: the record buffer and the pipe
+    // name, which is made once. The printer name is not copied.
     for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         world.pipeCalls = 0;
@@ -258,7 +259,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
         }
         if (failures == 0) {
             EXPECT_EQ(outcome, std::make_pair(TRUE, DWORD{0}));
-            EXPECT_GE(failing, 3u);
+            EXPECT_EQ(failing, 2u);
             break;
         }
         EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));

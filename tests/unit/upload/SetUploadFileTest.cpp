@@ -353,13 +353,24 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
     service.answers = {{0, "finish"}};
     const auto before = kadrel::test::liveHeapBlocks();
     // Texts too long for the string's inline store: each copy, and then the
-    // pipe name, is an allocation of its own.
-    for (std::size_t failing = 0; failing < 4; ++failing) {
+    // pipe name, is an allocation of its own, and those four are all.
+    for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         service.pipeCalls = 0;
-        kadrel::test::ScopedAllocationFailure failure(failing);
-        EXPECT_EQ(uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4"),
-                  std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        std::pair<BOOL, DWORD> outcome;
+        std::size_t failures;
+        {
+            kadrel::test::ScopedAllocationFailure failure(failing);
+            outcome =
+                uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4");
+            failures = failure.failures();
+        }
+        if (failures == 0) {
+            EXPECT_EQ(outcome, std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(failing, 4u);
+            break;
+        }
+        EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
         EXPECT_EQ(service.pipeCalls, 0);
     }
     EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
