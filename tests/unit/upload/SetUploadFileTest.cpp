@@ -361,8 +361,7 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
         std::size_t failures;
         {
             kadrel::test::ScopedAllocationFailure failure(failing);
-            outcome =
-                uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4");
+            outcome = uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4");
             failures = failure.failures();
         }
         if (failures == 0) {
