@@ -349,8 +349,19 @@ TEST_F(SetUploadFileNarrow, PassesNullsOnAndKeepsTheWideOutcome) {
               std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
 }
 
+// Answers "finish" and records nothing: the recording fake's own allocations
+// would be counted against the call.
+BOOL WINAPI quietFinish(LPCWSTR, LPVOID, DWORD, LPVOID out, DWORD, LPDWORD bytesRead, DWORD) {
+    ++FakeService::current->pipeCalls;
+    std::memcpy(out, "finish", 6);
+    *bytesRead = 6;
+    return TRUE;
+}
+
 TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
-    service.answers = {{0, "finish"}};
+    // The fixture puts the real call table back afterwards.
+    com::VornDelvarine::kernelCalls().callNamedPipe = &quietFinish;
+    service.semaphoreName.reserve(MAX_PATH); // so that recording it allocates nothing
     const auto before = kadrel::test::liveHeapBlocks();
     // Texts too long for the string's inline store: each copy, and then the
     // pipe name, is an allocation of its own, and those four are all.
