@@ -33,7 +33,7 @@ PipeInstance::PipeInstance(const std::wstring& name, DWORD maxInstances, HANDLE 
     overlapped_.hEvent = ioDone_.get();
 }
 
-IoResult PipeInstance::complete(BOOL started, DWORD timeoutMs) {
+IoResult PipeInstance::complete(BOOL started, DWORD timeoutMs, bool endsOnStop) {
     if (!started) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) {
@@ -41,7 +41,7 @@ IoResult PipeInstance::complete(BOOL started, DWORD timeoutMs) {
         }
     }
     const HANDLE events[] = {ioDone_.get(), stop_};
-    const DWORD waited = ::WaitForMultipleObjects(2, events, FALSE, timeoutMs);
+    const DWORD waited = ::WaitForMultipleObjects(endsOnStop ? 2 : 1, events, FALSE, timeoutMs);
     DWORD bytes = 0;
     if (waited != WAIT_OBJECT_0) {
         // The OVERLAPPED must not be reused until the cancelled operation ends.
@@ -63,7 +63,7 @@ PipeInstance::Connection PipeInstance::connect() {
     if (!connected && ::GetLastError() == ERROR_PIPE_CONNECTED) {
         return Connection::caller; // it came between the last disconnect and now
     }
-    switch (complete(connected, INFINITE).status) {
+    switch (complete(connected, INFINITE, true).status) {
     case IoResult::Status::done:
         return Connection::caller;
     case IoResult::Status::stopped:
@@ -74,11 +74,11 @@ PipeInstance::Connection PipeInstance::connect() {
 }
 
 IoResult PipeInstance::read(void* buffer, DWORD size, DWORD timeoutMs) {
-    return complete(::ReadFile(pipe_.get(), buffer, size, nullptr, &overlapped_), timeoutMs);
+    return complete(::ReadFile(pipe_.get(), buffer, size, nullptr, &overlapped_), timeoutMs, false);
 }
 
 IoResult PipeInstance::write(const void* bytes, DWORD size, DWORD timeoutMs) {
-    return complete(::WriteFile(pipe_.get(), bytes, size, nullptr, &overlapped_), timeoutMs);
+    return complete(::WriteFile(pipe_.get(), bytes, size, nullptr, &overlapped_), timeoutMs, false);
 }
 
 void PipeInstance::skipRestOfMessage(DWORD timeoutMs) {
@@ -88,8 +88,15 @@ void PipeInstance::skipRestOfMessage(DWORD timeoutMs) {
 }
 
 void PipeInstance::waitForCallerToClose(DWORD timeoutMs) {
+    // One deadline for the whole wait: a caller that keeps writing must not
+    // keep the instance, or a stopping service, for longer.
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     char ignored[64];
-    while (read(ignored, sizeof(ignored), timeoutMs).status == IoResult::Status::done) {
+    for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
+        if (read(ignored, sizeof(ignored), static_cast<DWORD>(deadline - now)).status !=
+            IoResult::Status::done) {
+            return;
+        }
     }
 }
 

@@ -15,9 +15,10 @@ struct IoResult {
 };
 
 // One server instance of a message-mode named pipe, driven with overlapped
-// I/O so that every wait also ends when the service's stop event is set, and
-// every wait for a client's bytes is bounded: a caller that misbehaves costs
-// an instance some seconds, never the service.
+// I/O. The wait for a caller ends when the service's stop event is set; an
+// exchange already begun is finished first, so that a stopping service never
+// drops an answer half given. Every wait for a caller's bytes is bounded: a
+// caller that misbehaves costs an instance some seconds, never the service.
 class PipeInstance {
 public:
     // Throws std::system_error when the instance cannot be created.
@@ -33,12 +34,12 @@ public:
     // Reads and drops the rest of a message longer than the buffer given to read.
     void skipRestOfMessage(DWORD timeoutMs);
     // Lets the caller read the reply before the instance is disconnected: the
-    // wait ends when the caller closes its end.
+    // wait ends when the caller closes its end, or after `timeoutMs` in all.
     void waitForCallerToClose(DWORD timeoutMs);
     void disconnect() noexcept;
 
 private:
-    IoResult complete(BOOL started, DWORD timeoutMs);
+    IoResult complete(BOOL started, DWORD timeoutMs, bool endsOnStop);
 
     Handle pipe_;
     Handle ioDone_;

@@ -152,11 +152,12 @@ void PortService::answerUpload(PipeInstance& pipe) {
         }
         const ClientText file = readClientText(process.get(), addresses[0]);
         const ClientText parameter = readClientText(process.get(), addresses[1]);
-        report_.line("upload port=" + quotedPort_ + " file=" + describe(file) +
-                     " parameter=" + describe(parameter));
+        std::string note;
         if (file.kind != ClientText::Kind::refused && parameter.kind != ClientText::Kind::refused) {
-            reply = &options_.uploadReply;
+            reply = &nextReply(options_.uploadReplies, uploadsServed_, note);
         }
+        report_.line("upload port=" + quotedPort_ + " file=" + describe(file) +
+                     " parameter=" + describe(parameter) + note);
     }
     if (pipe.write(reply->data(), static_cast<DWORD>(reply->size()), exchangeStepMs).status ==
         IoResult::Status::done) {
@@ -174,9 +175,10 @@ void PortService::answerStatus(PipeInstance& pipe) {
         return;
     }
     request.resize(got.bytes);
+    std::string note;
+    const Bytes& reply = nextReply(options_.statusReplies, statusesServed_, note);
     report_.line("status port=" + quotedPort_ + " request=" + quoteBytes(request) +
-                 (got.status == IoResult::Status::moreData ? " truncated" : ""));
-    const Bytes& reply = options_.statusReply;
+                 (got.status == IoResult::Status::moreData ? " truncated" : "") + note);
     if (pipe.write(reply.data(), static_cast<DWORD>(reply.size()), exchangeStepMs).status ==
         IoResult::Status::done) {
         pipe.waitForCallerToClose(exchangeStepMs);
@@ -195,6 +197,15 @@ void PortService::admit() noexcept {
     if (semaphore_) {
         ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
     }
+}
+
+const Bytes& PortService::nextReply(const std::vector<Bytes>& replies,
+                                    std::atomic<std::size_t>& served, std::string& note) const {
+    const std::size_t index = served++ % replies.size();
+    if (replies.size() > 1) {
+        note = " reply=" + std::to_string(index);
+    }
+    return replies[index];
 }
 
 void PortService::reportFailure(const char* what, DWORD error) {

@@ -5,6 +5,7 @@
 #include "tools/service/Report.h"
 #include "tools/service/ServiceOptions.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -35,6 +36,9 @@ private:
     void admitOnEvent();
     void admit() noexcept;
     void reportFailure(const char* what, DWORD error);
+    // The reply for the next request of a kind, and the report's note of it.
+    const Bytes& nextReply(const std::vector<Bytes>& replies, std::atomic<std::size_t>& served,
+                           std::string& note) const;
 
     const PortOptions options_;
     const HANDLE stop_;
@@ -45,6 +49,8 @@ private:
     std::vector<std::unique_ptr<PipeInstance>> uploadPipes_;
     std::vector<std::unique_ptr<PipeInstance>> statusPipes_;
     std::vector<std::thread> threads_;
+    std::atomic<std::size_t> uploadsServed_{0};
+    std::atomic<std::size_t> statusesServed_{0};
 };
 
 } // namespace kadrel::tools

@@ -26,13 +26,16 @@ global options
 
 port options (for the --port before them)
   --upload-reply REPLY   text:TEXT (default text:finish), hex:BYTES, or none
-                         (an empty message)
+                         (an empty message); given more than once, the
+                         replies are served in turn, one for each request,
+                         starting again after the last
   --status-reply REPLY   fields:NAME=VALUE,...  a 192-byte reply; NAME is
                          value0..value16, byte0, byte1, dataLength (numbers,
                          decimal or 0x hex) or data (hex, up to 64 bytes);
                          dataLength defaults to the length of data, all other
                          bytes are 0 (default fields:value0=1)
-                         hex:BYTES  any bytes, any length
+                         hex:BYTES  any bytes, any length;
+                         more than once: in turn, as for --upload-reply
   --admit-event EVENT    admit an upload caller only each time this named
                          event is signalled, rather than at start and after
                          each served upload
@@ -47,6 +50,9 @@ stdout, one line each, texts quoted with \" \\ \uXXXX (wide) and \xXX (bytes):
                                                  (answered "refused")
   upload port="P" refused request-size=N         not a 16-byte request
   status port="P" request="R"                    a status request's bytes
+  ... reply=K                                    added to the two request lines
+                                                 of a port with several replies:
+                                                 the reply sent, counted from 0
   failed WHAT port="P" error=N                   a pipe or semaphore could not
                                                  be made; the rest goes on
   stopped
@@ -92,12 +98,11 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
             command.kind = Command::Kind::signal;
             command.eventToSignal = value;
         } else if (option == L"--port") {
-            options.ports.push_back({std::wstring(value), parseUploadReply(L"text:finish"),
-                                     parseStatusReply(L"fields:value0=1"), std::wstring()});
+            options.ports.push_back({std::wstring(value), {}, {}, std::wstring()});
         } else if (option == L"--upload-reply") {
-            port().uploadReply = parseUploadReply(value);
+            port().uploadReplies.push_back(parseUploadReply(value));
         } else if (option == L"--status-reply") {
-            port().statusReply = parseStatusReply(value);
+            port().statusReplies.push_back(parseStatusReply(value));
         } else if (option == L"--admit-event") {
             port().admitEvent = value;
         } else if (option == L"--stop-event") {
@@ -112,6 +117,14 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
     }
     if (command.kind == Command::Kind::serve && options.ports.empty()) {
         throw std::invalid_argument("no --port given; see --help");
+    }
+    for (PortOptions& port : options.ports) {
+        if (port.uploadReplies.empty()) {
+            port.uploadReplies.push_back(parseUploadReply(L"text:finish"));
+        }
+        if (port.statusReplies.empty()) {
+            port.statusReplies.push_back(parseStatusReply(L"fields:value0=1"));
+        }
     }
     return command;
 }

@@ -11,8 +11,9 @@ namespace kadrel::tools {
 
 struct PortOptions {
     std::wstring name;
-    Bytes uploadReply;
-    Bytes statusReply;
+    // Served in turn, one for each request, starting again after the last.
+    std::vector<Bytes> uploadReplies;
+    std::vector<Bytes> statusReplies;
     // Empty: admit a caller at start and after each served upload. Otherwise
     // admit one caller each time this named event is signalled.
     std::wstring admitEvent;
