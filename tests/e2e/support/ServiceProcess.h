@@ -38,9 +38,13 @@ public:
                                           DWORD timeoutMs = 5000);
     std::vector<std::string> lines() const;
 
+    // Signals the stop event and waits until the service has ended (it is
+    // terminated after 10 s); lines() then holds all that it wrote. The
+    // destructor does the same.
+    void stop() noexcept;
+
 private:
     void readLines(tools::Handle output);
-    void stop() noexcept;
 
     std::wstring stopEventName_;
     tools::Handle stopEvent_;
