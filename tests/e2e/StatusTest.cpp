@@ -2,6 +2,7 @@
 #include "tests/e2e/support/Outcome.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
+#include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/TestPrinter.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,6 @@ using Reply = std::vector<std::uint8_t>;
 
 constexpr std::size_t replySize = 192;
 constexpr std::uint8_t poisonByte = 0xCC;
-
-PrinterStatusRecord poisonedRecord() {
-    PrinterStatusRecord record;
-    std::memset(&record, poisonByte, sizeof(record));
-    return record;
-}
-
-bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b) {
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
-std::wstring hexOf(const Reply& bytes) {
-    static constexpr wchar_t digits[] = L"0123456789abcdef";
-    std::wstring hex = L"hex:";
-    for (const std::uint8_t byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
-    }
-    return hex;
-}
-
-std::string ascii(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
 
 Outcome queryStatus(const std::wstring& printer, PrinterStatusRecord* record) {
     return outcomeOf(
@@ -129,7 +106,7 @@ TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
     }
     constexpr std::uint8_t dataLength = 32;
     std::memcpy(&reply[0x7C], "\x20\0\0\0", 4);
-    ServedPrinters served({hexOf(reply)});
+    ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
 
     ASSERT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
@@ -159,9 +136,9 @@ TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
         Outcome expected;
     };
     const std::vector<Case> cases = {
-        {hexOf(Reply(191, 1)), {FALSE, ERROR_NOT_READY}},
-        {hexOf(Reply(193, 1)), {FALSE, ERROR_MORE_DATA}},
-        {hexOf(Reply(replySize, 0)), {FALSE, ERROR_NOT_READY}},
+        {hexReply(Reply(191, 1)), {FALSE, ERROR_NOT_READY}},
+        {hexReply(Reply(193, 1)), {FALSE, ERROR_MORE_DATA}},
+        {hexReply(Reply(replySize, 0)), {FALSE, ERROR_NOT_READY}},
         {L"hex:", {FALSE, ERROR_NOT_READY}},
         {L"fields:value0=1,dataLength=65", {FALSE, ERROR_NOT_READY}},
         {L"fields:value0=1,dataLength=0xFFFFFFFF", {FALSE, ERROR_NOT_READY}},
@@ -182,7 +159,7 @@ TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
 TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
     Reply reply(replySize, 0);
     reply[0x1C] = 0x5A;
-    ServedPrinters served({hexOf(reply)});
+    ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
 
     EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));

@@ -2,6 +2,7 @@
 #include "tests/e2e/support/Outcome.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
+#include "tests/e2e/support/ServiceTexts.h"
 #include "tools/common/Handle.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,6 @@ Outcome uploadNarrow(std::string port, NarrowText file, NarrowText parameter) {
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));
         }));
-}
-
-std::string ascii(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
 }
 
 std::string uploadLinePrefix(const std::wstring& port) {

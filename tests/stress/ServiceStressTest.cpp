@@ -6,6 +6,7 @@
 #include "tests/e2e/support/Outcome.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
+#include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/TestPrinter.h"
 #include "tests/unit/support/ObjectHeapProbe.h"
 
@@ -33,27 +34,6 @@ constexpr int callerCount = 8;
 constexpr int statusCallsPerCaller = 240;
 constexpr int uploadEvery = 2; // an upload after every second status query
 constexpr ULONGLONG allCallsWithinMs = 90 * 1000;
-constexpr std::uint8_t poisonByte = 0xCC;
-
-PrinterStatusRecord poisonedRecord() {
-    PrinterStatusRecord record;
-    std::memset(&record, poisonByte, sizeof(record));
-    return record;
-}
-
-std::wstring hexOf(const Bytes& bytes) {
-    static constexpr wchar_t digits[] = L"0123456789abcdef";
-    std::wstring hex = L"hex:";
-    for (const std::uint8_t byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
-    }
-    return hex;
-}
-
-std::string ascii(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
 
 void putDword(Bytes& reply, std::size_t offset, std::uint32_t value) {
     std::memcpy(reply.data() + offset, &value, sizeof(value));
@@ -128,19 +108,19 @@ std::vector<Answer> statusAnswersFor(int caller) {
     std::memset(&zeros, 0, offsetof(PrinterStatusRecord, reserved));
     zeros.dataLength = 0;
     return {
-        {hexOf(replyBytesOf(contentsFor(caller, 1, 5))),
+        {hexReply(replyBytesOf(contentsFor(caller, 1, 5))),
          {TRUE, 0},
          recordOf(contentsFor(caller, 1, 5))},
-        {hexOf(Bytes(191, 0x5A)), {FALSE, ERROR_NOT_READY}, untouched},
-        {hexOf(Bytes(192, 0)), {FALSE, ERROR_NOT_READY}, untouched},
-        {hexOf(Bytes(200, 0x33)), {FALSE, ERROR_MORE_DATA}, untouched},
-        {hexOf(longData), {FALSE, ERROR_NOT_READY}, untouched},
-        {hexOf(replyBytesOf(contentsFor(caller, 2, 64))),
+        {hexReply(Bytes(191, 0x5A)), {FALSE, ERROR_NOT_READY}, untouched},
+        {hexReply(Bytes(192, 0)), {FALSE, ERROR_NOT_READY}, untouched},
+        {hexReply(Bytes(200, 0x33)), {FALSE, ERROR_MORE_DATA}, untouched},
+        {hexReply(longData), {FALSE, ERROR_NOT_READY}, untouched},
+        {hexReply(replyBytesOf(contentsFor(caller, 2, 64))),
          {TRUE, 0},
          recordOf(contentsFor(caller, 2, 64))},
         {L"hex:", {FALSE, ERROR_NOT_READY}, untouched},
-        {hexOf(unmappedOnly), {TRUE, 0}, zeros},
-        {hexOf(replyBytesOf(contentsFor(caller, 3, 0))),
+        {hexReply(unmappedOnly), {TRUE, 0}, zeros},
+        {hexReply(replyBytesOf(contentsFor(caller, 3, 0))),
          {TRUE, 0},
          recordOf(contentsFor(caller, 3, 0))},
     };
@@ -155,7 +135,7 @@ std::vector<Answer> uploadAnswers() {
         {L"text:finished", {TRUE, 1}, none},
         {L"none", {FALSE, ERROR_NOT_READY}, none},
         {L"text:done", {TRUE, 1}, none},
-        {hexOf(Bytes(261, 0x66)), {FALSE, ERROR_MORE_DATA}, none},
+        {hexReply(Bytes(261, 0x66)), {FALSE, ERROR_MORE_DATA}, none},
     };
 }
 
@@ -280,8 +260,7 @@ protected:
             const Call& call = calls[caller][i];
             const std::string what = std::string(call.upload ? "upload" : "status") + " call " +
                                      std::to_string(i) + " gave " + describe(call.outcome);
-            const bool untouchedRecord =
-                std::memcmp(&call.record, &untouched, sizeof(untouched)) == 0;
+            const bool untouchedRecord = sameBytes(call.record, untouched);
             if (isUnanswered(call.outcome)) {
                 ++unanswered;
                 if (call.startMs > restartEndMs || call.endMs < restartStartMs ||
@@ -299,8 +278,7 @@ protected:
             const Answer& answer =
                 call.upload ? uploads.at(reply) : statusAnswers[caller].at(reply);
             const bool rightFile = !call.upload || served.uploadFiles[next] == ascii(call.file);
-            const bool rightRecord =
-                std::memcmp(&call.record, &answer.record, sizeof(answer.record)) == 0;
+            const bool rightRecord = sameBytes(call.record, answer.record);
             ++next;
             if (!(call.outcome == answer.outcome) || !rightFile || !rightRecord) {
                 ++mismatches;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kadrel.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kadrel::test {
+
+// A reply in the form the stand-in service's --status-reply and
+// --upload-reply take: "hex:" and two digits a byte.
+inline std::wstring hexReply(const std::vector<std::uint8_t>& bytes) {
+    static constexpr wchar_t digits[] = L"0123456789abcdef";
+    std::wstring hex = L"hex:";
+    for (const std::uint8_t byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xF];
+    }
+    return hex;
+}
+
+// The service reports ASCII names as they are; the tests' names are ASCII.
+inline std::string ascii(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+// A status record filled with 0xCC, so that "left untouched" can be proven
+// byte for byte.
+inline PrinterStatusRecord poisonedRecord() {
+    PrinterStatusRecord record;
+    std::memset(&record, 0xCC, sizeof(record));
+    return record;
+}
+
+inline bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b) {
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+} // namespace kadrel::test
