@@ -1,147 +1,18 @@
-#include "kadrel.h"
-
-#include "tests/unit/status/PoisonedRecord.h"
-
-#include "tests/unit/support/FrameworkTest.h"
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/KernelCallsOverride.h"
-#include "tests/unit/support/FakeSpooler.h"
+#include "tests/unit/status/GetVornPrinterStatusTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
-using kadrel::test::poisonedRecord;
+using kadrel::test::GetVornPrinterStatus;
+using kadrel::test::lastErrorPoison;
+using kadrel::test::Reply;
 using kadrel::test::untouched;
+using kadrel::test::validReply;
 
-constexpr DWORD poison = 0xDEADBEEF;
 const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
-
-using Reply = std::vector<std::uint8_t>;
-
-Reply validReply() {
-    Reply reply(192, 0);
-    reply[0x0C] = 7;    // value3
-    reply[0x79] = 2;    // byte1
-    reply[0x7C] = 2;    // dataLength
-    reply[0x80] = 0xAB; // data
-    reply[0x81] = 0xCD;
-    return reply;
-}
-
-// The service and the clock as the status query sees them; the spooler is
-// the shared fake. Captureless fakes reach this state through a static
-// pointer.
-struct FakeWorld {
-    // Service
-    std::vector<std::pair<DWORD, Reply>> answers{{0, validReply()}}; // the last one repeats
-    std::size_t nextAnswer = 0;
-    std::wstring pipeName;
-    std::string request;
-    DWORD instanceWait = 0;
-    int pipeCalls = 0;
-    bool printerOpenDuringExchange = false;
-    const kadrel::test::FakeSpooler* spooler = nullptr;
-
-    // Clock
-    DWORD now = 1000;
-    DWORD start = 1000;
-    DWORD msPerPipeCall = 10;
-
-    static inline FakeWorld* current = nullptr;
-};
-
-BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                              LPDWORD bytesRead, DWORD timeout) {
-    FakeWorld& w = *FakeWorld::current;
-    ++w.pipeCalls;
-    w.pipeName = name;
-    w.request.assign(static_cast<const char*>(in), inSize);
-    w.instanceWait = timeout;
-    w.printerOpenDuringExchange = w.spooler->opened() > w.spooler->closed();
-    w.now += w.msPerPipeCall;
-    EXPECT_EQ(outSize, 192u);
-    const auto& answer = w.answers[std::min(w.nextAnswer++, w.answers.size() - 1)];
-    if (answer.first != 0) {
-        ::SetLastError(answer.first);
-        *bytesRead = 0;
-        return FALSE;
-    }
-    const DWORD length = static_cast<DWORD>(std::min<std::size_t>(answer.second.size(), outSize));
-    std::memcpy(out, answer.second.data(), length);
-    *bytesRead = length;
-    if (answer.second.size() > outSize) {
-        ::SetLastError(ERROR_MORE_DATA);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-DWORD WINAPI fakeTickCount() {
-    return FakeWorld::current->now;
-}
-
-class GetVornPrinterStatus : public ::testing::Test {
-protected:
-    GetVornPrinterStatus() {
-        FakeWorld::current = &world;
-        freshSpooler();
-        auto& kernel = kernel_.calls();
-        kernel.callNamedPipe = &fakeCallNamedPipe;
-        kernel.getTickCount = &fakeTickCount;
-    }
-    ~GetVornPrinterStatus() override {
-        // Whatever happened, every object made is gone and the printer closed.
-        EXPECT_EQ(objects.allocations(), objects.frees());
-        expectPrintersClosed();
-        FakeWorld::current = nullptr;
-    }
-
-    // A spooler that answers as it does by default and has seen no call.
-    kadrel::test::FakeSpooler& freshSpooler() {
-        if (spooler) {
-            expectPrintersClosed();
-        }
-        spooler.reset();
-        world.spooler = &spooler.emplace();
-        return *spooler;
-    }
-
-    void expectPrintersClosed() const {
-        EXPECT_EQ(spooler->opened(), spooler->closed());
-        EXPECT_EQ(spooler->strayCloses(), 0);
-    }
-
-    void startAt(DWORD tick) { world.now = world.start = tick; }
-
-    // Runs the wide function and gives its result and last-error value. What
-    // the fakes record is given room first, so that every heap block made
-    // during the call is the library's and must be gone when it returns.
-    std::pair<BOOL, DWORD> query(const wchar_t* name = L"Label printer") {
-        world.nextAnswer = 0;
-        world.pipeName.reserve(512);
-        world.request.reserve(512);
-        const auto heapBefore = kadrel::test::liveHeapBlocks();
-        ::SetLastError(poison);
-        const BOOL result = GetVornPrinterStatusW(name, &record);
-        const DWORD lastError = ::GetLastError();
-        EXPECT_EQ(kadrel::test::liveHeapBlocks(), heapBefore);
-        return {result, lastError};
-    }
-
-    FakeWorld world;
-    std::optional<kadrel::test::FakeSpooler> spooler;
-    PrinterStatusRecord record = poisonedRecord();
-    kadrel::test::ObjectHeapProbe objects;
-
-private:
-    kadrel::test::KernelCallsOverride kernel_;
-};
 
 TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
     EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
@@ -271,7 +142,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
 
 TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
     EXPECT_EQ(query(nullptr), std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
-    ::SetLastError(poison);
+    ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusW(L"Label printer", nullptr), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
     EXPECT_EQ(spooler->callCount(), 0u);
@@ -279,24 +150,24 @@ TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
 }
 
 TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
-    ::SetLastError(poison);
+    ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusA("Caf\xE9 \x80\xFF", &record), TRUE);
     EXPECT_EQ(::GetLastError(), 0u);
     EXPECT_EQ(spooler->lastOpenedName(), L"Caf\u00E9 \u0080\u00FF");
 
     freshSpooler().fail("OpenPrinterW", ERROR_INVALID_PRINTER_NAME);
-    ::SetLastError(poison);
+    ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusA("Unknown", &record), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});
 
-    ::SetLastError(poison);
+    ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusA(nullptr, &record), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 
     freshSpooler();
     {
         kadrel::test::ScopedAllocationFailure failure;
-        ::SetLastError(poison);
+        ::SetLastError(lastErrorPoison);
         EXPECT_EQ(GetVornPrinterStatusA("A printer name too long for the inline store", &record),
                   FALSE);
         EXPECT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});

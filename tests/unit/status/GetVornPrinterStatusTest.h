@@ -1,0 +1,140 @@
+#pragma once
+
+#include "kadrel.h"
+
+#include "tests/unit/status/PoisonedRecord.h"
+
+#include "tests/unit/support/HeapProbe.h"
+#include "tests/unit/support/KernelCallsOverride.h"
+#include "tests/unit/support/FakeSpooler.h"
+#include "tests/unit/support/MessagePipe.h"
+#include "tests/unit/support/ObjectHeapProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kadrel::test {
+
+constexpr DWORD lastErrorPoison = 0xDEADBEEF;
+
+using Reply = std::vector<std::uint8_t>;
+
+inline Reply validReply() {
+    Reply reply(192, 0);
+    reply[0x0C] = 7;    // value3
+    reply[0x79] = 2;    // byte1
+    reply[0x7C] = 2;    // dataLength
+    reply[0x80] = 0xAB; // data
+    reply[0x81] = 0xCD;
+    return reply;
+}
+
+// The service and the clock as the status query sees them; the spooler is
+// the shared fake. Captureless fakes reach this state through a static
+// pointer.
+struct FakeWorld {
+    // Service
+    std::vector<std::pair<DWORD, Reply>> answers{{0, validReply()}}; // the last one repeats
+    std::size_t nextAnswer = 0;
+    std::wstring pipeName;
+    std::string request;
+    DWORD instanceWait = 0;
+    int pipeCalls = 0;
+    bool printerOpenDuringExchange = false;
+    const FakeSpooler* spooler = nullptr;
+
+    // Clock
+    DWORD now = 1000;
+    DWORD start = 1000;
+    DWORD msPerPipeCall = 10;
+
+    static inline FakeWorld* current = nullptr;
+};
+
+inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
+                                     DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
+    FakeWorld& w = *FakeWorld::current;
+    ++w.pipeCalls;
+    w.pipeName = name;
+    w.request.assign(static_cast<const char*>(in), inSize);
+    w.instanceWait = timeout;
+    w.printerOpenDuringExchange = w.spooler->opened() > w.spooler->closed();
+    w.now += w.msPerPipeCall;
+    EXPECT_EQ(outSize, 192u);
+    const auto& answer = w.answers[std::min(w.nextAnswer++, w.answers.size() - 1)];
+    if (answer.first != 0) {
+        ::SetLastError(answer.first);
+        *bytesRead = 0;
+        return FALSE;
+    }
+    return deliverMessage(answer.second.data(), answer.second.size(), out, outSize, bytesRead);
+}
+
+inline DWORD WINAPI fakeTickCount() {
+    return FakeWorld::current->now;
+}
+
+class GetVornPrinterStatus : public ::testing::Test {
+protected:
+    GetVornPrinterStatus() {
+        FakeWorld::current = &world;
+        freshSpooler();
+        auto& kernel = kernel_.calls();
+        kernel.callNamedPipe = &fakeCallNamedPipe;
+        kernel.getTickCount = &fakeTickCount;
+    }
+    ~GetVornPrinterStatus() override {
+        // Whatever happened, every object made is gone and the printer closed.
+        EXPECT_EQ(objects.allocations(), objects.frees());
+        expectPrintersClosed();
+        FakeWorld::current = nullptr;
+    }
+
+    // A spooler that answers as it does by default and has seen no call.
+    FakeSpooler& freshSpooler() {
+        if (spooler) {
+            expectPrintersClosed();
+        }
+        spooler.reset();
+        world.spooler = &spooler.emplace();
+        return *spooler;
+    }
+
+    void expectPrintersClosed() const {
+        EXPECT_EQ(spooler->opened(), spooler->closed());
+        EXPECT_EQ(spooler->strayCloses(), 0);
+    }
+
+    void startAt(DWORD tick) { world.now = world.start = tick; }
+
+    // Runs the wide function and gives its result and last-error value. What
+    // the fakes record is given room first, so that every heap block made
+    // during the call is the library's and must be gone when it returns.
+    std::pair<BOOL, DWORD> query(const wchar_t* name = L"Label printer") {
+        world.nextAnswer = 0;
+        world.pipeName.reserve(512);
+        world.request.reserve(512);
+        const auto heapBefore = liveHeapBlocks();
+        ::SetLastError(lastErrorPoison);
+        const BOOL result = GetVornPrinterStatusW(name, &record);
+        const DWORD lastError = ::GetLastError();
+        EXPECT_EQ(liveHeapBlocks(), heapBefore);
+        return {result, lastError};
+    }
+
+    FakeWorld world;
+    std::optional<FakeSpooler> spooler;
+    PrinterStatusRecord record = poisonedRecord();
+    ObjectHeapProbe objects;
+
+private:
+    KernelCallsOverride kernel_;
+};
+
+} // namespace kadrel::test

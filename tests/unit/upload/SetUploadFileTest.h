@@ -1,0 +1,151 @@
+#pragma once
+
+#include "kadrel.h"
+
+#include "tests/unit/support/KernelCallsOverride.h"
+#include "tests/unit/support/MessagePipe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kadrel::test {
+
+constexpr DWORD lastErrorPoison = 0xDEADBEEF;
+inline HANDLE const fakeSemaphore = reinterpret_cast<HANDLE>(0x5E4A);
+
+// One scripted answer of the upload pipe: an error code, or success with bytes.
+struct PipeAnswer {
+    DWORD error;
+    std::string reply;
+};
+
+// The service and the clock as the library sees them through its call table.
+// Captureless fakes reach this state through a static pointer.
+struct FakeService {
+    std::deque<PipeAnswer> answers; // the last one repeats
+    DWORD now = 5000;
+    DWORD msPerPipeCall = 10;
+    DWORD semaphoreWaitMs = 0;
+    bool semaphoreFails = false;
+
+    int pipeCalls = 0;
+    int closes = 0;
+    int waits = 0;
+    HANDLE waitedOn = nullptr;
+    DWORD waitTimeout = 0;
+    std::wstring pipeName;
+    std::wstring semaphoreName;
+    LONG initialCount = -1;
+    LONG maximumCount = -1;
+    bool securityAttributesGiven = false;
+    std::vector<std::uint8_t> request;
+    std::wstring filePathSeen;
+    std::wstring parameterSeen;
+    std::vector<DWORD> elapsedAtCall;
+    DWORD start = 0;
+
+    static inline FakeService* current = nullptr;
+};
+
+inline std::wstring textAt(std::uint64_t address) {
+    return address == 0 ? L"<null>" : std::wstring(reinterpret_cast<const wchar_t*>(address));
+}
+
+inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
+                                     DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
+    FakeService& s = *FakeService::current;
+    ++s.pipeCalls;
+    s.pipeName = name;
+    s.elapsedAtCall.push_back(s.now - s.start);
+    s.request.assign(static_cast<std::uint8_t*>(in), static_cast<std::uint8_t*>(in) + inSize);
+    if (inSize == 16) {
+        std::uint64_t addresses[2];
+        std::memcpy(addresses, in, 16);
+        s.filePathSeen = textAt(addresses[0]);
+        s.parameterSeen = textAt(addresses[1]);
+    }
+    EXPECT_EQ(outSize, 260u);
+    EXPECT_EQ(timeout, DWORD{NMPWAIT_USE_DEFAULT_WAIT});
+    s.now += s.msPerPipeCall;
+    const PipeAnswer answer = s.answers.front();
+    if (s.answers.size() > 1) {
+        s.answers.pop_front();
+    }
+    if (answer.error != 0) {
+        *bytesRead = 0;
+        ::SetLastError(answer.error);
+        return FALSE;
+    }
+    return deliverMessage(answer.reply.data(), answer.reply.size(), out, outSize, bytesRead);
+}
+
+inline HANDLE WINAPI fakeCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial,
+                                         LONG maximum, LPCWSTR name) {
+    FakeService& s = *FakeService::current;
+    s.securityAttributesGiven = attributes != nullptr;
+    s.initialCount = initial;
+    s.maximumCount = maximum;
+    s.semaphoreName = name;
+    return s.semaphoreFails ? nullptr : fakeSemaphore;
+}
+
+inline DWORD WINAPI fakeWait(HANDLE handle, DWORD timeout) {
+    FakeService& s = *FakeService::current;
+    ++s.waits;
+    s.waitedOn = handle;
+    s.waitTimeout = timeout;
+    s.now += s.semaphoreWaitMs;
+    return handle == nullptr ? WAIT_FAILED : WAIT_OBJECT_0;
+}
+
+inline BOOL WINAPI fakeCloseHandle(HANDLE handle) {
+    EXPECT_EQ(handle, fakeSemaphore);
+    ++FakeService::current->closes;
+    return TRUE;
+}
+
+inline DWORD WINAPI fakeTickCount() {
+    return FakeService::current->now;
+}
+
+class SetUploadFile : public ::testing::Test {
+protected:
+    SetUploadFile() {
+        FakeService::current = &service;
+        service.start = service.now;
+        auto& calls = override_.calls();
+        calls.callNamedPipe = &fakeCallNamedPipe;
+        calls.createSemaphore = &fakeCreateSemaphore;
+        calls.waitForSingleObject = &fakeWait;
+        calls.closeHandle = &fakeCloseHandle;
+        calls.getTickCount = &fakeTickCount;
+    }
+    ~SetUploadFile() override { FakeService::current = nullptr; }
+
+    void startAt(DWORD tick) {
+        service.now = tick;
+        service.start = tick;
+    }
+
+    // Runs the wide function and gives its result and last-error value.
+    std::pair<BOOL, DWORD> upload(const wchar_t* port = L"USB001",
+                                  const wchar_t* file = L"C:\\a.prn",
+                                  const wchar_t* parameter = L"copies=1") {
+        ::SetLastError(lastErrorPoison);
+        const BOOL result = SetUploadFileW(port, file, parameter);
+        return {result, ::GetLastError()};
+    }
+
+    FakeService service;
+
+private:
+    KernelCallsOverride override_;
+};
+
+} // namespace kadrel::test
