@@ -1,157 +1,342 @@
-// kadrel-bench: round trips per second and latency of the library's two
-// exchanges against the stand-in service, through the real DLL. It prints
-// figures only; nothing is judged.
+// kadrel-bench: what the library's two exchanges cost against the stand-in
+// service, beside the bare system calls they are made of; the heap blocks of
+// one call and why each is there; status throughput with several threads;
+// the CPU a caller burns while it waits for a service that is not running;
+// memory growth over many calls; the cost of a call-trace push and pop. It
+// prints one table at the end and judges nothing: the exit code says only
+// whether the run itself could be made.
+#include "bench/AllocationCount.h"
+#include "bench/Baselines.h"
+#include "bench/LinkedCode.h"
+#include "bench/Measure.h"
+#include "bench/MemoryUse.h"
+#include "bench/Results.h"
+
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
+#include "core/TypedBuffers.h"
+#include "spooler/Win32Printer.h"
 #include "tests/e2e/support/KadrelLibrary.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/TestPrinter.h"
+#include "tools/common/Handle.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <exception>
-#include <functional>
-#include <numeric>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <psapi.h>
 
 namespace kadrel::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Micros = std::chrono::duration<double, std::micro>;
+namespace win32api = com::VornDelvarine::win32api;
+using win32api::PrinterInfo2Buffer;
+using win32api::Win32Printer;
 
-struct Figures {
-    double callsPerSecond;
-    double meanMicros;
-    double p99Micros;
-    int failures;
+// Both texts are longer than twice a short string's inline capacity, so a
+// wide copy's block is exactly its characters and NUL (no rounding up).
+constexpr wchar_t filePath[] = L"C:\\bench\\output\\report.prn";
+constexpr wchar_t uploadParameter[] = L"copies=1 collate=yes";
+constexpr int waitRuns = 3;
+constexpr int threadCounts[] = {1, 2, 4, 8, 16};
+// Which side each throughput block runs: ABBA ABBA, so that a drift of the
+// machine over the eight falls on both sides alike.
+constexpr bool libraryBlocks[] = {true, false, false, true, true, false, false, true};
+
+void progress(const char* what) {
+    std::fprintf(stderr, "kadrel-bench: %s\n", what);
+}
+
+std::string narrow(const std::wstring& ascii) {
+    return std::string(ascii.begin(), ascii.end());
+}
+
+// Both readings wait a moment first, so that the service's report lines of
+// the calls before have reached this process (its reader thread keeps them)
+// and no other thread allocates during the heap walk.
+struct MemoryReading {
+    long long privateTotal;
+    long long benchBlocks; // in this program's own operator new blocks
+    long long libraryHeap; // runtime heap bytes not in this program's own blocks
+
+    static MemoryReading take() {
+        ::Sleep(200);
+        const long long own = liveOperatorNewBytes();
+        return {static_cast<long long>(privateBytes()), own,
+                static_cast<long long>(runtimeHeapBytesInUse()) - own};
+    }
 };
 
-// `threads` callers at once, `calls` calls each; a call fails when it
-// returns 0.
-Figures measure(int threads, int calls, const std::function<BOOL()>& call) {
-    std::vector<std::vector<double>> latencies(threads);
-    std::vector<int> failures(threads, 0);
-    const auto start = Clock::now();
-    std::vector<std::thread> callers;
-    for (int t = 0; t < threads; ++t) {
-        callers.emplace_back([&, t] {
-            latencies[t].reserve(calls);
-            for (int i = 0; i < calls; ++i) {
-                const auto before = Clock::now();
-                failures[t] += call() ? 0 : 1;
-                latencies[t].push_back(Micros(Clock::now() - before).count());
-            }
-        });
+// Memory the process holds after many more calls: a leak of a few bytes a
+// call shows as growth between the two readings. The private bytes also grow
+// with the service's report lines that this process keeps, which are in the
+// bench's own blocks; the heap bytes outside those are kadrel.dll's.
+MemoryFigure memoryGrowth(const char* function, int calls, const Call& call) {
+    for (int i = 0; i < calls; ++i) {
+        call();
     }
-    for (std::thread& caller : callers) {
-        caller.join();
+    const MemoryReading before = MemoryReading::take();
+    for (int i = 0; i < 4 * calls; ++i) {
+        call();
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (const auto& each : latencies) {
-        all.insert(all.end(), each.begin(), each.end());
-    }
-    std::sort(all.begin(), all.end());
-    const std::size_t p99 = std::min(all.size() - 1, all.size() * 99 / 100);
-    return {static_cast<double>(all.size()) / seconds,
-            std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size()),
-            all[p99], std::accumulate(failures.begin(), failures.end(), 0)};
+    const MemoryReading after = MemoryReading::take();
+    return {function, 4 * calls, after.privateTotal - before.privateTotal,
+            after.benchBlocks - before.benchBlocks, after.libraryHeap - before.libraryHeap};
 }
 
-void print(const char* what, int threads, const Figures& figures) {
-    std::printf("%-8s %2d thread%s  %9.0f calls/s  mean %8.1f us  p99 %8.1f us  failed %d\n", what,
-                threads, threads == 1 ? " " : "s", figures.callsPerSecond, figures.meanMicros,
-                figures.p99Micros, figures.failures);
-}
-
-// The call trace is pushed and popped around every framework call, so its cost
-// is a figure of its own: a push and a pop, with no allocation.
-void printTraceCost() {
-    static constexpr char traceName[] = "kadrel::bench::printTraceCost";
+// The call trace is pushed and popped around every framework call, so its
+// cost is a figure of its own: a push and a pop, with no allocation.
+double tracePairNs() {
+    static constexpr char traceName[] = "kadrel::bench::tracePairNs";
     constexpr int pairs = 20'000'000;
     com::VornDelvarine::StackTrace trace;
     com::VornDelvarine::StackTraceManager root(trace);
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < pairs; ++i) {
         const com::VornDelvarine::StackTraceManager entry(&trace, traceName,
                                                           static_cast<std::uint32_t>(i));
     }
-    const double nanos = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    std::printf("trace    push and pop            %9.2f ns a pair (count back to %u)\n",
-                nanos / pairs, trace.count);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration<double, std::nano>(elapsed).count() / pairs;
 }
 
-std::size_t privateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    ::GetProcessMemoryInfo(::GetCurrentProcess(),
-                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    return counters.PrivateUsage;
-}
+// The setting every figure is taken in: one printer on a served port, one on
+// a port that nobody serves, and the service with as many pipe instances as
+// it can have, so that 16 callers at once never queue for an instance.
+class Setting {
+public:
+    Setting()
+        : port_(test::uniqueName(L"bench-port")), idlePort_(test::uniqueName(L"bench-idle-port")),
+          printer_(test::uniqueName(L"bench-printer"), port_),
+          idlePrinter_(test::uniqueName(L"bench-idle-printer"), idlePort_),
+          // The lifetime outlasts any run; the stop event ends it with us.
+          service_({L"--instances", L"64", L"--lifetime", L"86400", L"--port", port_,
+                    L"--status-reply", L"fields:value0=1,data=0a0b0c0d"}) {}
 
-// Memory the process holds after many more calls: a leak of a few bytes a
-// call shows as growth between the two readings.
-void printMemoryGrowth(const char* what, int calls, const std::function<BOOL()>& call) {
-    for (int i = 0; i < calls; ++i) {
-        call();
-    }
-    const std::size_t before = privateBytes();
-    for (int i = 0; i < 4 * calls; ++i) {
-        call();
-    }
-    const long long growth =
-        static_cast<long long>(privateBytes()) - static_cast<long long>(before);
-    std::printf("%-8s memory after %d more calls  %+9lld bytes\n", what, 4 * calls, growth);
-}
+    const std::wstring& port() const noexcept { return port_; }
+    const std::wstring& idlePort() const noexcept { return idlePort_; }
+    const std::wstring& printerName() const noexcept { return printer_.name(); }
+    const std::wstring& idlePrinterName() const noexcept { return idlePrinter_.name(); }
 
-int run(int calls) {
-    const test::KadrelLibrary& kadrel = test::kadrelLibrary();
-    const std::wstring port = test::uniqueName(L"bench-port");
-    const test::TestPrinter printer(test::uniqueName(L"bench-printer"), port);
-    test::ServiceProcess service({L"--instances", L"16", L"--port", port, L"--status-reply",
-                                  L"fields:value0=1,data=0a0b0c0d"});
-    const std::wstring printerName = printer.name();
+private:
+    std::wstring port_;
+    std::wstring idlePort_;
+    test::TestPrinter printer_;
+    test::TestPrinter idlePrinter_;
+    test::ServiceProcess service_;
+};
 
-    const auto upload = [&] {
-        return kadrel.setUploadFileW(port.c_str(), L"C:\\bench\\file.prn", L"copies=1");
-    };
-    const auto status = [&] {
+Call statusCall(const test::KadrelLibrary& library, const std::wstring& printerName) {
+    return [&library, &printerName] {
         PrinterStatusRecord record;
-        return kadrel.getVornPrinterStatusW(printerName.c_str(), &record);
+        return library.getVornPrinterStatusW(printerName.c_str(), &record);
     };
-    std::printf("kadrel-bench: about %d calls per line, service on port %ls\n", calls,
-                port.c_str());
-    // Uploads to one port pass one at a time: more threads only queue.
-    print("upload", 1, measure(1, calls, upload));
-    print("status", 1, measure(1, calls, status));
-    print("status", 8, measure(8, calls / 8 + 1, status));
-    printMemoryGrowth("upload", calls, upload);
-    printMemoryGrowth("status", calls, status);
-    printTraceCost();
-    return 0;
+}
+
+Call uploadCall(const test::KadrelLibrary& library, const std::wstring& port) {
+    return [&library, &port] {
+        return library.setUploadFileW(port.c_str(), filePath, uploadParameter);
+    };
+}
+
+AllocationFigure countAllocations(const char* function, const Call& call,
+                                  std::vector<ExpectedAllocation> expected) {
+    // Warm-up: whatever the first calls set up once is not the call's cost.
+    for (int i = 0; i < 20; ++i) {
+        call();
+    }
+    BOOL result = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    CallAllocations counted = allocationsDuring([&] {
+        result = call();
+        error = ::GetLastError();
+    });
+    AllocationFigure figure{function, expected.size(), result, error, std::move(counted), {}};
+    figure.explained = explain(figure.counted.made, std::move(expected));
+    return figure;
+}
+
+std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
+    const test::KadrelLibrary& linked = linkedLibrary();
+    const std::wstring& printer = setting.printerName();
+    const std::wstring& port = setting.port();
+    const std::string narrowPrinter = narrow(printer);
+    const std::string narrowPort = narrow(port);
+    const std::string narrowFile = narrow(filePath);
+    const std::string narrowParameter = narrow(uploadParameter);
+
+    const DWORD recordSize = printerInfo2Size(printer);
+    if (recordSize == 0) {
+        throw std::runtime_error("the spooler gives no level-2 size for the bench printer");
+    }
+    const std::size_t pipeName = wideTextBlock(pipePrefixLength + port.size());
+    const std::vector<ExpectedAllocation> status = {
+        {HeapPath::objectHeap, sizeof(Win32Printer), "printer object, sizeof(Win32Printer)"},
+        {HeapPath::objectHeap, sizeof(PrinterInfo2Buffer),
+         "PRINTER_INFO_2 buffer object, sizeof(PrinterInfo2Buffer)"},
+        {HeapPath::operatorNew, recordSize, "level-2 record block, the spooler's size"},
+        {HeapPath::operatorNew, pipeName, "status pipe name, prefix + port + NUL"},
+    };
+    const std::vector<ExpectedAllocation> upload = {
+        {HeapPath::operatorNew, pipeName, "upload pipe name, prefix + port + NUL"},
+    };
+    // A narrow form makes its wide copies first, then runs the wide form.
+    const auto copiesThen = [](std::vector<ExpectedAllocation> copies,
+                               const std::vector<ExpectedAllocation>& wideForm) {
+        copies.insert(copies.end(), wideForm.begin(), wideForm.end());
+        return copies;
+    };
+
+    std::vector<AllocationFigure> figures;
+    figures.push_back(countAllocations(
+        "GetVornPrinterStatusW",
+        [&] {
+            PrinterStatusRecord record;
+            return linked.getVornPrinterStatusW(printer.c_str(), &record);
+        },
+        status));
+    figures.push_back(countAllocations(
+        "GetVornPrinterStatusA",
+        [&] {
+            PrinterStatusRecord record;
+            return linked.getVornPrinterStatusA(narrowPrinter.c_str(), &record);
+        },
+        copiesThen({{HeapPath::operatorNew, wideTextBlock(printer.size()),
+                     "wide copy of the printer name"}},
+                   status)));
+    figures.push_back(countAllocations(
+        "SetUploadFileW",
+        [&] { return linked.setUploadFileW(port.c_str(), filePath, uploadParameter); }, upload));
+    figures.push_back(countAllocations(
+        "SetUploadFileA",
+        [&] {
+            return linked.setUploadFileA(narrowPort.c_str(), narrowFile.c_str(),
+                                         narrowParameter.c_str());
+        },
+        copiesThen(
+            {{HeapPath::operatorNew, wideTextBlock(port.size()), "wide copy of the port name"},
+             {HeapPath::operatorNew, wideTextBlock(narrowFile.size()),
+              "wide copy of the file path"},
+             {HeapPath::operatorNew, wideTextBlock(narrowParameter.size()),
+              "wide copy of the upload parameter"}},
+            upload)));
+    return figures;
+}
+
+std::vector<ThroughputFigure> measureThroughput(const Setting& setting, int calls) {
+    const Call library = statusCall(test::kadrelLibrary(), setting.printerName());
+    const Call baseline = [&setting] { return bareStatusQuery(setting.printerName()); };
+    std::vector<ThroughputFigure> figures;
+    for (const int threads : threadCounts) {
+        // Each side makes `calls` calls in all, in its four blocks.
+        const int perThread = std::max(1, calls / (4 * threads));
+        ThroughputFigure figure{{threads}, {threads}};
+        for (const bool isLibrary : libraryBlocks) {
+            if (isLibrary) {
+                figure.library += throughput(threads, perThread, library);
+            } else {
+                figure.baseline += throughput(threads, perThread, baseline);
+            }
+        }
+        figures.push_back(figure);
+    }
+    return figures;
+}
+
+WaitFigure measureWait(const char* function, const Call& viaDll, const Call& viaLinked) {
+    WaitFigure figure{function, {}, 0};
+    for (int i = 0; i < waitRuns; ++i) {
+        figure.runs.push_back(waitCost(viaDll));
+    }
+    figure.pipeAttempts = pipeAttemptsDuring([&] { viaLinked(); });
+    return figure;
+}
+
+std::vector<WaitFigure> measureWaits(const Setting& setting) {
+    const test::KadrelLibrary& dll = test::kadrelLibrary();
+    const test::KadrelLibrary& linked = linkedLibrary();
+    std::vector<WaitFigure> figures;
+    figures.push_back(measureWait("GetVornPrinterStatusW",
+                                  statusCall(dll, setting.idlePrinterName()),
+                                  statusCall(linked, setting.idlePrinterName())));
+
+    // Nobody serves this port, so nobody admits its callers either: the bench
+    // holds the semaphore and admits one caller before each call, or the
+    // call would wait for ever before it reached the pipe.
+    const tools::Handle semaphore(
+        ::CreateSemaphoreW(nullptr, 0, 1, uploadSemaphoreName(setting.idlePort()).c_str()));
+    if (!semaphore) {
+        throw std::runtime_error("cannot create the idle port's upload semaphore");
+    }
+    const auto admitted = [&semaphore](Call call) -> Call {
+        return [&semaphore, call] {
+            ::ReleaseSemaphore(semaphore.get(), 1, nullptr);
+            return call();
+        };
+    };
+    figures.push_back(measureWait("SetUploadFileW", admitted(uploadCall(dll, setting.idlePort())),
+                                  admitted(uploadCall(linked, setting.idlePort()))));
+    return figures;
+}
+
+Results run(int calls) {
+    Results results;
+    results.pairs = calls;
+    results.warmUp = std::max(20, calls / 10);
+    SYSTEM_INFO system{};
+    ::GetSystemInfo(&system);
+    results.processors = system.dwNumberOfProcessors;
+
+    progress("starting the service and registering the printers");
+    const Setting setting;
+    results.port = setting.port();
+    const test::KadrelLibrary& dll = test::kadrelLibrary();
+
+    progress("status calls, library and baseline interleaved");
+    results.status =
+        compareInterleaved(calls, results.warmUp, statusCall(dll, setting.printerName()),
+                           [&] { return bareStatusQuery(setting.printerName()); });
+    progress("upload calls, library and baseline interleaved");
+    results.upload =
+        compareInterleaved(calls, results.warmUp, uploadCall(dll, setting.port()),
+                           [&] { return bareUpload(setting.port(), filePath, uploadParameter); });
+    progress("allocations of one call");
+    results.allocations = measureAllocations(setting);
+    progress("status throughput with 1 to 16 threads");
+    results.throughput = measureThroughput(setting, calls);
+    progress("waiting out a service that is not running");
+    results.waits = measureWaits(setting);
+    progress("memory growth");
+    results.memory.push_back(
+        memoryGrowth("SetUploadFileW", calls, uploadCall(dll, setting.port())));
+    results.memory.push_back(
+        memoryGrowth("GetVornPrinterStatusW", calls, statusCall(dll, setting.printerName())));
+    progress("call trace");
+    results.tracePairNs = tracePairNs();
+    return results;
 }
 
 } // namespace
 } // namespace kadrel::bench
 
 int wmain(int argc, wchar_t** argv) {
+    constexpr int leastCalls = 500;
     int calls = 2000;
     if (argc == 3 && std::wcscmp(argv[1], L"--calls") == 0) {
-        calls = std::max(1, _wtoi(argv[2]));
+        calls = std::max(leastCalls, _wtoi(argv[2]));
     } else if (argc != 1) {
-        std::fputs("usage: kadrel-bench [--calls N]   (default 2000)\n", stderr);
+        std::fprintf(stderr, "usage: kadrel-bench [--calls N]   (default 2000, at least %d)\n",
+                     leastCalls);
         return 2;
     }
     try {
-        return kadrel::bench::run(calls);
+        kadrel::bench::printTable(kadrel::bench::run(calls));
+        return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "kadrel-bench: %s\n", failure.what());
         return 1;

@@ -1,8 +1,12 @@
 #!/bin/sh
-# Builds kadrel and prints the benchmark's figures: round trips and latency of
-# both exchanges against the stand-in service, memory growth over many calls,
-# and the cost of a call-trace push and pop. Extra arguments go to
-# kadrel-bench (for example --calls 10000).
+# Builds kadrel and prints the benchmark's table: the time of each exchange
+# against the stand-in service beside the bare system calls it is made of,
+# the heap blocks of one call, status throughput with 1 to 16 threads, the CPU
+# a caller spends waiting for a service that is not running, memory growth
+# over many calls, and the cost of a call-trace push and pop; then the
+# machine's load, which the figures depend on. Extra arguments go to
+# kadrel-bench (for example --calls 10000). Set KADREL_BUILD_DIR to build
+# elsewhere than build/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KADREL_BUILD_DIR:-$root/build}
@@ -20,5 +24,10 @@ export WINEPREFIX="$build/bench-wineprefix" WINEDEBUG=-all DISPLAY= WAYLAND_DISP
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+# A run cut short (Ctrl-C, or a reader such as head that stops early) still
+# stops the prefix's wineserver, or the next run could not start its own.
+trap 'exit 130' HUP INT PIPE TERM
 "$wine" wineboot </dev/null >/dev/null 2>&1
+loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
 "$wine" "$build/bin/kadrel-bench.exe" "$@"
+echo "load average before the run $loadBefore, after it $(cut -d' ' -f1-3 /proc/loadavg)"

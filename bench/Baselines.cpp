@@ -1,0 +1,151 @@
+#include "bench/Baselines.h"
+
+#include "tools/common/Handle.h"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace kadrel::bench {
+namespace {
+
+constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
+constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
+constexpr wchar_t uploadSemaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
+static_assert(std::size(statusPipePrefix) - 1 == pipePrefixLength);
+static_assert(std::size(uploadPipePrefix) - 1 == pipePrefixLength);
+
+// The semaphore name holds at most this many characters of the port.
+constexpr std::size_t semaphorePortLength = 224;
+constexpr char statusRequest[] = "status"; // sent with its NUL
+constexpr DWORD statusReplySize = 192;
+constexpr DWORD statusInstanceWaitMs = 1000;
+constexpr DWORD uploadReplyCapacity = 260;
+
+// One spooler printer handle, opened as the library's printer object opens
+// it and closed with ClosePrinter.
+class OpenedPrinter {
+public:
+    explicit OpenedPrinter(const std::wstring& name) noexcept {
+        PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
+        if (!::OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle_, &defaults)) {
+            handle_ = nullptr;
+        }
+    }
+    OpenedPrinter(const OpenedPrinter&) = delete;
+    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+    ~OpenedPrinter() {
+        if (handle_ != nullptr) {
+            ::ClosePrinter(handle_);
+        }
+    }
+
+    HANDLE get() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != nullptr; }
+
+    // The level-2 size query: it fails by design, with the size in `needed`.
+    DWORD info2Size() const noexcept {
+        DWORD needed = 0;
+        ::GetPrinterW(handle_, 2, nullptr, 0, &needed);
+        return needed;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+std::wstring pipeName(std::wstring_view prefix, const std::wstring& portName) {
+    std::wstring name;
+    name.reserve(prefix.size() + portName.size());
+    return name.append(prefix).append(portName);
+}
+
+} // namespace
+
+std::wstring statusPipeName(const std::wstring& portName) {
+    return pipeName(statusPipePrefix, portName);
+}
+
+std::wstring uploadPipeName(const std::wstring& portName) {
+    return pipeName(uploadPipePrefix, portName);
+}
+
+std::wstring uploadSemaphoreName(const std::wstring& portName) {
+    return uploadSemaphorePrefix + portName.substr(0, semaphorePortLength);
+}
+
+BOOL bareStatusQuery(const std::wstring& printerName) {
+    const OpenedPrinter printer(printerName);
+    if (!printer) {
+        return FALSE;
+    }
+    DWORD needed = printer.info2Size();
+    if (needed == 0) {
+        return FALSE;
+    }
+    // Left uninitialised, as the library's record block is.
+    const std::unique_ptr<BYTE[]> block(new BYTE[needed]);
+    if (!::GetPrinterW(printer.get(), 2, block.get(), needed, &needed)) {
+        return FALSE;
+    }
+    const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    if (info->pPortName == nullptr) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+
+    char request[256] = {};
+    std::copy_n(statusRequest, sizeof(statusRequest), request);
+    std::array<std::uint8_t, statusReplySize> reply{};
+    DWORD bytesRead = 0;
+    if (!::CallNamedPipeW(pipeName(statusPipePrefix, info->pPortName).c_str(), request,
+                          sizeof(statusRequest), reply.data(), statusReplySize, &bytesRead,
+                          statusInstanceWaitMs)) {
+        return FALSE;
+    }
+    if (bytesRead != statusReplySize) {
+        ::SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
+                const wchar_t* uploadParameter) {
+    std::array<char, uploadReplyCapacity> reply{};
+    const std::wstring pipe = pipeName(uploadPipePrefix, portName);
+    std::uint64_t request[2] = {reinterpret_cast<std::uintptr_t>(filePath),
+                                reinterpret_cast<std::uintptr_t>(uploadParameter)};
+
+    // On the stack, as the library builds it: no heap block for this name.
+    std::array<wchar_t, MAX_PATH> semaphoreName{};
+    constexpr std::size_t prefixLength = std::size(uploadSemaphorePrefix) - 1;
+    std::copy_n(uploadSemaphorePrefix, prefixLength, semaphoreName.begin());
+    std::copy_n(portName.begin(), std::min(portName.size(), semaphorePortLength),
+                semaphoreName.begin() + prefixLength);
+    {
+        const tools::Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.data()));
+        ::WaitForSingleObject(semaphore.get(), INFINITE);
+    }
+
+    DWORD bytesRead = 0;
+    if (!::CallNamedPipeW(pipe.c_str(), request, sizeof(request), reply.data(), uploadReplyCapacity,
+                          &bytesRead, NMPWAIT_USE_DEFAULT_WAIT)) {
+        return FALSE;
+    }
+    if (bytesRead == 0) {
+        ::SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD printerInfo2Size(const std::wstring& printerName) {
+    const OpenedPrinter printer(printerName);
+    return printer ? printer.info2Size() : 0;
+}
+
+} // namespace kadrel::bench

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "bench/AllocationCount.h"
+#include "bench/Measure.h"
+
+#include <string>
+#include <vector>
+
+namespace kadrel::bench {
+
+// The targets printed beside the figures.
+constexpr double statusRatioTarget = 1.05;
+constexpr double uploadRatioTarget = 1.02;
+
+struct AllocationFigure {
+    const char* function;
+    std::size_t needed; // what the design needs for this call
+    BOOL result;        // of the counted call, and its last-error value
+    DWORD error;
+    CallAllocations counted;
+    std::vector<ExplainedAllocation> explained;
+};
+
+struct ThroughputFigure {
+    Throughput library;
+    Throughput baseline;
+};
+
+struct WaitFigure {
+    const char* function;
+    std::vector<WaitCost> runs;
+    long pipeAttempts; // in one more call of the linked code
+};
+
+struct MemoryFigure {
+    const char* function;
+    int calls;
+    long long privateGrowth;
+    long long benchBlockGrowth;  // the bench's own operator new blocks
+    long long libraryHeapGrowth; // runtime heap bytes that are not the bench's own
+};
+
+// Everything one run measured, printed together at the end.
+struct Results {
+    int pairs = 0;
+    int warmUp = 0;
+    unsigned processors = 0;
+    std::wstring port;
+    Comparison status;
+    Comparison upload;
+    std::vector<AllocationFigure> allocations;
+    std::vector<ThroughputFigure> throughput;
+    std::vector<WaitFigure> waits;
+    std::vector<MemoryFigure> memory;
+    double tracePairNs = 0.0;
+};
+
+void printTable(const Results& results);
+
+} // namespace kadrel::bench
