@@ -1,6 +1,7 @@
 #include "bench/Baselines.h"
 
 #include "tools/common/Handle.h"
+#include "tools/common/PrinterHandle.h"
 
 #include <winspool.h>
 
@@ -25,37 +26,18 @@ constexpr DWORD statusReplySize = 192;
 constexpr DWORD statusInstanceWaitMs = 1000;
 constexpr DWORD uploadReplyCapacity = 260;
 
-// One spooler printer handle, opened as the library's printer object opens
-// it and closed with ClosePrinter.
-class OpenedPrinter {
-public:
-    explicit OpenedPrinter(const std::wstring& name) noexcept {
-        PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-        if (!::OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle_, &defaults)) {
-            handle_ = nullptr;
-        }
-    }
-    OpenedPrinter(const OpenedPrinter&) = delete;
-    OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-    ~OpenedPrinter() {
-        if (handle_ != nullptr) {
-            ::ClosePrinter(handle_);
-        }
-    }
+// Opened as the library's printer object opens it.
+tools::PrinterHandle openPrinter(const std::wstring& name) noexcept {
+    return tools::PrinterHandle::open(name,
+                                      {const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
+}
 
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-
-    // The level-2 size query: it fails by design, with the size in `needed`.
-    DWORD info2Size() const noexcept {
-        DWORD needed = 0;
-        ::GetPrinterW(handle_, 2, nullptr, 0, &needed);
-        return needed;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+// The level-2 size query: it fails by design, with the size in `needed`.
+DWORD info2Size(HANDLE printer) noexcept {
+    DWORD needed = 0;
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    return needed;
+}
 
 std::wstring pipeName(std::wstring_view prefix, const std::wstring& portName) {
     std::wstring name;
@@ -78,11 +60,11 @@ std::wstring uploadSemaphoreName(const std::wstring& portName) {
 }
 
 BOOL bareStatusQuery(const std::wstring& printerName) {
-    const OpenedPrinter printer(printerName);
+    const tools::PrinterHandle printer = openPrinter(printerName);
     if (!printer) {
         return FALSE;
     }
-    DWORD needed = printer.info2Size();
+    DWORD needed = info2Size(printer.get());
     if (needed == 0) {
         return FALSE;
     }
@@ -144,8 +126,8 @@ BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
 }
 
 DWORD printerInfo2Size(const std::wstring& printerName) {
-    const OpenedPrinter printer(printerName);
-    return printer ? printer.info2Size() : 0;
+    const tools::PrinterHandle printer = openPrinter(printerName);
+    return printer ? info2Size(printer.get()) : 0;
 }
 
 } // namespace kadrel::bench

@@ -1,5 +1,7 @@
 #include "tools/common/PrinterRegistration.h"
 
+#include "tools/common/PrinterHandle.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -19,32 +21,12 @@ constexpr wchar_t environment[] = L"Windows x64";
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
 }
 
-// Owns one spooler printer handle.
-class Printer {
-public:
-    explicit Printer(HANDLE handle) noexcept : handle_(handle) {}
-    Printer(const Printer&) = delete;
-    Printer& operator=(const Printer&) = delete;
-    ~Printer() {
-        if (handle_ != nullptr) {
-            ::ClosePrinter(handle_);
-        }
-    }
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
+using Printer = PrinterHandle;
 
-    static Printer open(const std::wstring& name) noexcept {
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        HANDLE handle = nullptr;
-        if (!::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, &defaults)) {
-            handle = nullptr;
-        }
-        return Printer(handle);
-    }
-
-private:
-    HANDLE handle_;
-};
+// Full access: registration replaces and deletes printers.
+Printer openPrinter(const std::wstring& name) noexcept {
+    return Printer::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
+}
 
 void installDriver() {
     DRIVER_INFO_3W driver{};
@@ -94,7 +76,7 @@ Registration registerPrinter(const std::wstring& name, const std::wstring& port)
     installDriver();
     // Looked up first: Wine's AddPrinterW accepts a name that exists already.
     Registration outcome = Registration::added;
-    if (const Printer existing = Printer::open(name)) {
+    if (const Printer existing = openPrinter(name)) {
         if (portOf(existing) == port) {
             return Registration::alreadyPresent;
         }
@@ -108,7 +90,7 @@ Registration registerPrinter(const std::wstring& name, const std::wstring& port)
 }
 
 bool unregisterPrinter(const std::wstring& name) noexcept {
-    const Printer printer = Printer::open(name);
+    const Printer printer = openPrinter(name);
     return printer && ::DeletePrinter(printer.get());
 }
 
