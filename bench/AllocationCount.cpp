@@ -1,21 +1,20 @@
 #include "bench/AllocationCount.h"
 
 #include "core/ObjectHeap.h"
+#include "tests/unit/support/HeapProbe.h"
 
 #include <windows.h>
 
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <malloc.h>
-#include <new>
 
 namespace kadrel::bench {
 namespace {
 
-// The blocks of one call. Constant-initialised, so that it is usable from the
-// first operator new of the program's start-up on; written only by the one
-// thread that is being recorded, so nothing but the thread id is atomic.
+// The blocks of one call, written only by the one thread that is being
+// recorded, so nothing but the thread id is atomic. The object heap is the
+// whole process's, hence the thread test.
 struct Recording {
     std::atomic<DWORD> thread{0}; // 0: nobody is recorded (no thread has id 0)
     std::array<Allocation, 64> made{};
@@ -25,11 +24,6 @@ struct Recording {
 };
 
 Recording recording;
-
-// The bytes of this program's own operator new blocks that are not yet freed,
-// on all threads, as the heap counts them (_msize), so that they can be told
-// apart from the blocks of kadrel.dll in a walk of the shared C runtime heap.
-std::atomic<long long> liveBytes{0};
 
 bool recordingThisThread() noexcept {
     return recording.thread.load(std::memory_order_relaxed) == ::GetCurrentThreadId();
@@ -65,12 +59,24 @@ void objectFree(void* block) {
     std::free(block);
 }
 
+// The heap probe reports only this thread's operator new blocks, and only
+// while the recording's observer is set.
+void noteOperatorNew(std::size_t size) noexcept {
+    noteAllocation(HeapPath::operatorNew, size);
+}
+
+void noteFreed() noexcept {
+    ++recording.freed;
+}
+
 // Sets the object heap to the counting functions and this thread as the one
 // recorded, for the life of the object; whatever the call does, both are put
-// back.
+// back. The heap probe tells of this thread's operator new blocks.
 class RecordingScope {
 public:
-    RecordingScope() noexcept : savedHeap_(com::VornDelvarine::objectHeap()) {
+    RecordingScope() noexcept
+        : savedHeap_(com::VornDelvarine::objectHeap()),
+          operatorNew_({&noteOperatorNew, &noteFreed}) {
         recording.count = 0;
         recording.freed = 0;
         recording.overflowed = false;
@@ -86,63 +92,13 @@ public:
 
 private:
     com::VornDelvarine::ObjectHeap savedHeap_;
+    test::ScopedHeapObserver operatorNew_;
 };
-
-void* allocateOrNull(std::size_t size) noexcept {
-    // operator new(0) must still give a unique block.
-    void* const block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr) {
-        liveBytes.fetch_add(static_cast<long long>(::_msize(block)), std::memory_order_relaxed);
-        noteAllocation(HeapPath::operatorNew, size);
-    }
-    return block;
-}
-
-void* allocateOrThrow(std::size_t size) {
-    if (void* const block = allocateOrNull(size); block != nullptr) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void* allocateAlignedOrNull(std::size_t size, std::align_val_t alignment) noexcept {
-    void* const block =
-        ::_aligned_malloc(size == 0 ? 1 : size, static_cast<std::size_t>(alignment));
-    if (block != nullptr) {
-        noteAllocation(HeapPath::operatorNew, size);
-    }
-    return block;
-}
-
-void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
-    if (void* const block = allocateAlignedOrNull(size, alignment); block != nullptr) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void release(void* block) noexcept {
-    if (block == nullptr) {
-        return;
-    }
-    liveBytes.fetch_sub(static_cast<long long>(::_msize(block)), std::memory_order_relaxed);
-    noteFree(block);
-    std::free(block);
-}
-
-void releaseAligned(void* block) noexcept {
-    noteFree(block);
-    ::_aligned_free(block);
-}
 
 } // namespace
 
 const char* nameOf(HeapPath path) noexcept {
     return path == HeapPath::objectHeap ? "object heap" : "operator new";
-}
-
-long long liveOperatorNewBytes() noexcept {
-    return liveBytes.load(std::memory_order_relaxed);
 }
 
 CallAllocations allocationsDuring(const std::function<void()>& call) {
@@ -179,71 +135,3 @@ std::vector<ExplainedAllocation> explain(const std::vector<Allocation>& made,
 }
 
 } // namespace kadrel::bench
-
-// The program's global operator new and delete, every form, so that each C++
-// heap block of the library's linked code passes through the recording above.
-// Plain and sized forms use malloc, aligned forms _aligned_malloc: each pair
-// frees with its own allocator. Nothing here asks for over-aligned blocks,
-// so the aligned forms are left out of the live byte count.
-
-void* operator new(std::size_t size) {
-    return kadrel::bench::allocateOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return kadrel::bench::allocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return kadrel::bench::allocateOrNull(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return kadrel::bench::allocateOrNull(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return kadrel::bench::allocateAlignedOrThrow(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return kadrel::bench::allocateAlignedOrThrow(size, alignment);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return kadrel::bench::allocateAlignedOrNull(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return kadrel::bench::allocateAlignedOrNull(size, alignment);
-}
-
-void operator delete(void* block) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete[](void* block) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    kadrel::bench::release(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-    kadrel::bench::releaseAligned(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-    kadrel::bench::releaseAligned(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-    kadrel::bench::releaseAligned(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-    kadrel::bench::releaseAligned(block);
-}
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    kadrel::bench::releaseAligned(block);
-}
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    kadrel::bench::releaseAligned(block);
-}

@@ -32,10 +32,6 @@ struct CallAllocations {
 // kadrel.dll has its own operator new and its own object heap.
 CallAllocations allocationsDuring(const std::function<void()>& call);
 
-// The bytes in blocks of this program's operator new not yet freed, all
-// threads together, as the C runtime heap counts them.
-long long liveOperatorNewBytes() noexcept;
-
 // What an allocation must be for, known by its path and size.
 struct ExpectedAllocation {
     HeapPath path;

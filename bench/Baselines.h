@@ -16,7 +16,7 @@ namespace kadrel::bench {
 // OpenPrinterW with the printer object's defaults ("RAW", full access), the
 // level-2 size query and read, one status pipe call with the library's
 // request, reply size and instance wait, ClosePrinter. The record block and
-// the pipe name are heap blocks here too, as in the library: the design needs
+// the pipe name are heap blocks here too, as in the library: the exchange needs
 // them, so they are part of the floor and not of the overhead.
 BOOL bareStatusQuery(const std::wstring& printerName);
 

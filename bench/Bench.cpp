@@ -20,6 +20,7 @@
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/TestPrinter.h"
+#include "tests/unit/support/HeapProbe.h"
 #include "tools/common/Handle.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ struct MemoryReading {
 
     static MemoryReading take() {
         ::Sleep(200);
-        const long long own = liveOperatorNewBytes();
+        const long long own = test::liveHeapBytes();
         return {static_cast<long long>(privateBytes()), own,
                 static_cast<long long>(runtimeHeapBytesInUse()) - own};
     }

@@ -90,8 +90,8 @@ void printTable(const Results& results) {
     std::printf("(baseline: the same system calls made directly; the two take turns, AB BA ...;\n"
                 " the targets are for the ratio of the medians)\n");
 
-    std::printf("\n%-*s %8s %13s %12s\n", nameWidth, "heap blocks in one call", "counted",
-                "design needs", "freed in it");
+    std::printf("\n%-*s %8s %13s %12s\n", nameWidth, "heap blocks in one call", "counted", "needed",
+                "freed in it");
     for (const AllocationFigure& figure : results.allocations) {
         printAllocations(figure);
     }

@@ -14,7 +14,7 @@ constexpr double uploadRatioTarget = 1.02;
 
 struct AllocationFigure {
     const char* function;
-    std::size_t needed; // what the design needs for this call
+    std::size_t needed; // the blocks this call cannot do without
     BOOL result;        // of the counted call, and its last-error value
     DWORD error;
     CallAllocations counted;

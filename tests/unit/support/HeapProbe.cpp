@@ -1,5 +1,7 @@
 #include "tests/unit/support/HeapProbe.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -7,6 +9,8 @@
 namespace {
 
 std::atomic<std::ptrdiff_t> liveBlocks{0};
+std::atomic<long long> liveBytes{0};
+thread_local kadrel::test::HeapObserver observer{nullptr, nullptr};
 
 struct FailurePlan {
     bool active = false;
@@ -31,9 +35,14 @@ void* allocate(std::size_t size) noexcept {
     if (shouldFail()) {
         return nullptr;
     }
+    // operator new(0) must still give a unique block.
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) {
         ++liveBlocks;
+        liveBytes += static_cast<long long>(::_msize(block));
+        if (observer.allocated != nullptr) {
+            observer.allocated(size);
+        }
     }
     return block;
 }
@@ -41,6 +50,10 @@ void* allocate(std::size_t size) noexcept {
 void deallocate(void* block) noexcept {
     if (block != nullptr) {
         --liveBlocks;
+        liveBytes -= static_cast<long long>(::_msize(block));
+        if (observer.freed != nullptr) {
+            observer.freed();
+        }
         std::free(block);
     }
 }
@@ -90,6 +103,18 @@ namespace kadrel::test {
 
 std::ptrdiff_t liveHeapBlocks() noexcept {
     return liveBlocks.load();
+}
+
+long long liveHeapBytes() noexcept {
+    return liveBytes.load();
+}
+
+ScopedHeapObserver::ScopedHeapObserver(HeapObserver newObserver) noexcept {
+    observer = newObserver;
+}
+
+ScopedHeapObserver::~ScopedHeapObserver() {
+    observer = {nullptr, nullptr};
 }
 
 ScopedAllocationFailure::ScopedAllocationFailure(std::size_t first) noexcept {

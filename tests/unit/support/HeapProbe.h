@@ -4,12 +4,30 @@
 
 namespace kadrel::test {
 
-// The unit test programs replace the global allocation functions so that a
-// test can count what is live on the C++ heap and make an allocation fail.
+// The unit test programs and the benchmark replace the global allocation
+// functions so that they can count what is live on the C++ heap, see each
+// block a call makes, and make an allocation fail.
 
 // Blocks handed out by the global operator new (all forms) and not yet given
-// back.
+// back, and their bytes as the C runtime heap counts them.
 std::ptrdiff_t liveHeapBlocks() noexcept;
+long long liveHeapBytes() noexcept;
+
+// Told of each block of the global operator new made or freed on the thread
+// that set it.
+struct HeapObserver {
+    void (*allocated)(std::size_t size) noexcept;
+    void (*freed)() noexcept;
+};
+
+// Sets this thread's observer while alive.
+class ScopedHeapObserver {
+public:
+    explicit ScopedHeapObserver(HeapObserver observer) noexcept;
+    ~ScopedHeapObserver();
+    ScopedHeapObserver(const ScopedHeapObserver&) = delete;
+    ScopedHeapObserver& operator=(const ScopedHeapObserver&) = delete;
+};
 
 // While alive, the allocations numbered `first` onwards (0 is the next one)
 // on this thread fail: the throwing forms throw std::bad_alloc, the nothrow
