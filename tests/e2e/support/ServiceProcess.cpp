@@ -1,5 +1,6 @@
 #include "tests/e2e/support/ServiceProcess.h"
 
+#include "tests/e2e/support/CommandLine.h"
 #include "tests/e2e/support/ProgramFolder.h"
 
 #include <algorithm>
@@ -15,27 +16,6 @@ namespace {
 constexpr wchar_t lifetimeSeconds[] = L"120";
 constexpr DWORD readyWithinMs = 15000;
 constexpr DWORD exitWithinMs = 10000;
-
-// Quoted so that CommandLineToArgvW and the C runtime give back `argument`.
-std::wstring quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
-        return argument;
-    }
-    std::wstring result = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled; the quote is escaped.
-        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        result += c;
-    }
-    result.append(backslashes * 2, L'\\');
-    return result + L"\"";
-}
 
 std::wstring newStopEventName() {
     static std::atomic<unsigned> counter{0};
@@ -55,11 +35,10 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments)
         fail("cannot create the service's stop event");
     }
 
-    std::wstring commandLine = quoted(programFolder() + L"kadrel-service.exe") + L" --stop-event " +
-                               quoted(stopEventName_) + L" --lifetime " + lifetimeSeconds;
-    for (const std::wstring& argument : arguments) {
-        commandLine += L" " + quoted(argument);
-    }
+    std::vector<std::wstring> all = {L"--stop-event", stopEventName_, L"--lifetime",
+                                     lifetimeSeconds};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::wstring line = commandLine(programFolder() + L"kadrel-service.exe", all);
 
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -78,7 +57,7 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments)
     startup.hStdOutput = childOutput.get();
     startup.hStdError = childOutput.get();
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                           &startup, &started)) {
         fail("cannot start kadrel-service.exe");
     }

@@ -1,0 +1,91 @@
+#include "tests/e2e/support/ToolRun.h"
+
+#include "tests/e2e/support/CommandLine.h"
+#include "tests/e2e/support/ProgramFolder.h"
+#include "tools/common/Handle.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace kadrel::test {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + " (error " + std::to_string(::GetLastError()) + ")");
+}
+
+struct OutputPipe {
+    tools::Handle readEnd;
+    tools::Handle writeEnd; // inherited by the tool
+};
+
+OutputPipe makeOutputPipe() {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+        fail("cannot create a tool's output pipe");
+    }
+    OutputPipe pipe{tools::Handle(readEnd), tools::Handle(writeEnd)};
+    ::SetHandleInformation(pipe.readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+    return pipe;
+}
+
+// Reads until the tool's end of the pipe is closed, dropping carriage returns.
+std::string readAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+        for (DWORD i = 0; i < got; ++i) {
+            if (buffer[i] != '\r') {
+                text += buffer[i];
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                DWORD timeoutMs) {
+    OutputPipe out = makeOutputPipe();
+    OutputPipe err = makeOutputPipe();
+    std::wstring line = commandLine(programFolder() + program, arguments);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out.writeEnd.get();
+    startup.hStdError = err.writeEnd.get();
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &started)) {
+        fail("cannot start " + std::string(program.begin(), program.end()));
+    }
+    ::CloseHandle(started.hThread);
+    const tools::Handle process(started.hProcess);
+    // The write ends now live in the tool only: the readers see the end of
+    // its output when it exits.
+    out.writeEnd.reset();
+    err.writeEnd.reset();
+
+    // Both streams are read while the tool runs, so that neither fills up
+    // and blocks it.
+    ToolRun run{STILL_ACTIVE, {}, {}, false};
+    std::thread outReader([&] { run.out = readAll(out.readEnd.get()); });
+    std::thread errReader([&] { run.err = readAll(err.readEnd.get()); });
+    if (::WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+        run.timedOut = true;
+        ::TerminateProcess(process.get(), STILL_ACTIVE);
+        ::WaitForSingleObject(process.get(), INFINITE);
+    }
+    outReader.join();
+    errReader.join();
+    ::GetExitCodeProcess(process.get(), &run.exitCode);
+    return run;
+}
+
+} // namespace kadrel::test
