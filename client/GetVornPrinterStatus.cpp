@@ -2,6 +2,7 @@
 
 #include "client/CallOutcome.h"
 #include "client/PipeName.h"
+#include "client/PortName.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
@@ -37,6 +38,10 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
     const PRINTER_INFO_2W* const record = info->getData(TRACE_ENTRY(root));
     if (record->pPortName == nullptr) {
         return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    // Whoever configured the printer chose its port name.
+    if (leavesPipeNamespace(record->pPortName)) {
+        return {FALSE, ERROR_INVALID_NAME};
     }
 
     // The printer stays open across the exchange; the buffer and then the

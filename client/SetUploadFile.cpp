@@ -3,6 +3,7 @@
 #include "client/CallOutcome.h"
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
+#include "client/PortName.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -75,6 +76,10 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
                           const wchar_t* uploadParameter) {
     if (portName == nullptr) {
         return {FALSE, ERROR_INVALID_PARAMETER};
+    }
+    // Before the wait as well: the semaphore name is made from the port too.
+    if (leavesPipeNamespace(portName)) {
+        return {FALSE, ERROR_INVALID_NAME};
     }
     std::array<char, replyCapacity> reply{};
     const std::wstring pipeName = pipeNameFor(uploadPipePrefix, portName);

@@ -1,4 +1,5 @@
 #include "tests/e2e/support/KadrelLibrary.h"
+#include "tests/e2e/support/ListeningPipe.h"
 #include "tests/e2e/support/Outcome.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
@@ -208,6 +209,30 @@ TEST(Status, NoServiceGivesFileNotFoundAfterAboutOneSecond) {
     EXPECT_GE(elapsed, 900ms);
     EXPECT_LE(elapsed, 5000ms);
     EXPECT_TRUE(sameBytes(record, poisonedRecord()));
+}
+
+TEST(Status, PortNameThatWouldLeaveThePipeNamespaceIsRefused) {
+    // "\\.\pipe\vorndelvarineprinterstatus.x\..\<victim>" would name this pipe,
+    // which never answers: a call that connected would not return.
+    const std::wstring victim = uniqueName(L"victim");
+    const ListeningPipe pipe(L"\\\\.\\pipe\\" + victim);
+    const TestPrinter printer(uniqueName(L"climbing"), L"x\\..\\" + victim);
+    const auto record = std::make_shared<PrinterStatusRecord>(poisonedRecord());
+
+    std::future<Outcome> wide = startCall([name = printer.name(), record] {
+        return kadrelLibrary().getVornPrinterStatusW(name.c_str(), record.get());
+    });
+    std::future<Outcome> narrow = startCall([name = ascii(printer.name()), record] {
+        return kadrelLibrary().getVornPrinterStatusA(name.c_str(), record.get());
+    });
+    const bool returned = wide.wait_for(5s) == std::future_status::ready &&
+                          narrow.wait_for(5s) == std::future_status::ready;
+    EXPECT_FALSE(pipe.connected()) << "a call connected to the other pipe";
+    ASSERT_TRUE(returned) << "a call did not return";
+
+    EXPECT_EQ(wide.get(), (Outcome{FALSE, ERROR_INVALID_NAME}));
+    EXPECT_EQ(narrow.get(), (Outcome{FALSE, ERROR_INVALID_NAME}));
+    EXPECT_TRUE(sameBytes(*record, poisonedRecord()));
 }
 
 TEST(Status, NullArgumentsAreRefusedAtOnce) {

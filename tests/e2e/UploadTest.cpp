@@ -1,4 +1,5 @@
 #include "tests/e2e/support/KadrelLibrary.h"
+#include "tests/e2e/support/ListeningPipe.h"
 #include "tests/e2e/support/Outcome.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
@@ -119,6 +120,17 @@ TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, 900ms);
     EXPECT_LE(elapsed, 5000ms);
+}
+
+TEST(Upload, PortNameThatWouldLeaveThePipeNamespaceIsRefused) {
+    // "\\.\pipe\vorndelvarineprinterupload.x\..\<victim>" would name this pipe.
+    const std::wstring victim = uniqueName(L"victim");
+    const ListeningPipe pipe(L"\\\\.\\pipe\\" + victim);
+    const Outcome refused{FALSE, ERROR_INVALID_NAME};
+
+    EXPECT_EQ(upload(L"x\\..\\" + victim), refused);
+    EXPECT_EQ(uploadNarrow("x/../" + ascii(victim), "f", "p"), refused);
+    EXPECT_FALSE(pipe.connected());
 }
 
 TEST(Upload, ServiceReadsExactlyTheCallersTexts) {

@@ -1,5 +1,7 @@
 #include "tests/unit/status/GetVornPrinterStatusTest.h"
 
+#include "tests/unit/support/PortNameCases.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +109,26 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
         EXPECT_EQ(spooler->closed(), c.opens);
         EXPECT_EQ(world.pipeCalls, 0);
         EXPECT_TRUE(untouched(record));
+    }
+}
+
+TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesThePrinter) {
+    for (const auto& c : kadrel::test::portNameCases) {
+        SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
+        freshSpooler().portName = c.port.c_str();
+        world.pipeCalls = 0;
+        world.pipeName.clear();
+        record = kadrel::test::poisonedRecord();
+        if (c.refused) {
+            EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
+            EXPECT_EQ(world.pipeCalls, 0);
+            EXPECT_TRUE(untouched(record));
+        } else {
+            EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(world.pipeName, pipePrefix + c.port);
+        }
+        EXPECT_EQ(spooler->opened(), 1);
+        EXPECT_EQ(spooler->closed(), 1);
     }
 }
 

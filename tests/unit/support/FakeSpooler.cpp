@@ -101,7 +101,9 @@ BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
     std::memcpy(buffer + textOffset, infoText, sizeof infoText);
     if (printerLevel2) {
         reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
-            withoutPortName ? nullptr : reinterpret_cast<LPWSTR>(buffer + textOffset);
+            withoutPortName       ? nullptr
+            : portName != nullptr ? const_cast<LPWSTR>(portName)
+                                  : reinterpret_cast<LPWSTR>(buffer + textOffset);
     }
     return TRUE;
 }

@@ -57,6 +57,9 @@ public:
     static constexpr wchar_t infoText[] = L"KADREL1:";
     // A level-2 record without a port name: pPortName is null.
     bool withoutPortName = false;
+    // When set, a level-2 record's pPortName points at this text instead,
+    // which the test keeps alive across the call.
+    const wchar_t* portName = nullptr;
 
     // GetPrinterDataExW: the status and size of the size query, the value's
     // length when it is filled, its type and its bytes.

@@ -1,6 +1,7 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
 #include "tests/unit/support/HeapProbe.h"
+#include "tests/unit/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,27 @@ TEST_F(SetUploadFile, RefusesANullPortNameWithoutTouchingAnything) {
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
     EXPECT_TRUE(service.semaphoreName.empty());
+}
+
+TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
+    service.answers = {{0, "finish"}};
+    for (const auto& c : kadrel::test::portNameCases) {
+        SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
+        service.pipeCalls = 0;
+        service.waits = 0;
+        service.pipeName.clear();
+        service.semaphoreName.clear();
+        if (c.refused) {
+            EXPECT_EQ(upload(c.port.c_str()), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
+            EXPECT_TRUE(service.semaphoreName.empty()) << "no semaphore is made";
+            EXPECT_EQ(service.waits, 0);
+            EXPECT_EQ(service.pipeCalls, 0);
+        } else {
+            EXPECT_EQ(upload(c.port.c_str()), std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(service.pipeName, pipePrefix + c.port);
+            EXPECT_EQ(service.semaphoreName, semaphorePrefix + c.port);
+        }
+    }
 }
 
 TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
