@@ -18,19 +18,27 @@ Function lookUp(HMODULE module, const char* name) {
 }
 
 KadrelLibrary load() {
-    const HMODULE module = ::LoadLibraryW((programFolder() + L"kadrel.dll").c_str());
+    const HMODULE module = ::LoadLibraryW(kadrelPath().c_str());
     if (module == nullptr) {
         throw std::runtime_error("cannot load kadrel.dll, error " +
                                  std::to_string(::GetLastError()));
     }
+    return functionsOf(module);
+}
+
+} // namespace
+
+std::wstring kadrelPath() {
+    return programFolder() + L"kadrel.dll";
+}
+
+KadrelLibrary functionsOf(HMODULE module) {
     using L = KadrelLibrary;
     return {lookUp<decltype(L::getVornPrinterStatusW)>(module, "GetVornPrinterStatusW"),
             lookUp<decltype(L::getVornPrinterStatusA)>(module, "GetVornPrinterStatusA"),
             lookUp<decltype(L::setUploadFileW)>(module, "SetUploadFileW"),
             lookUp<decltype(L::setUploadFileA)>(module, "SetUploadFileA")};
 }
-
-} // namespace
 
 const KadrelLibrary& kadrelLibrary() {
     static const KadrelLibrary library = load();

@@ -28,8 +28,8 @@ std::wstring newStopEventName() {
 
 } // namespace
 
-ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments)
-    : stopEventName_(newStopEventName()) {
+ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines keep)
+    : keep_(keep), stopEventName_(newStopEventName()) {
     stopEvent_.reset(::CreateEventW(nullptr, TRUE, FALSE, stopEventName_.c_str()));
     if (!stopEvent_) {
         fail("cannot create the service's stop event");
@@ -109,8 +109,10 @@ void ServiceProcess::readLines(tools::Handle output) {
                 line.pop_back();
             }
             const std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(std::move(line));
-            changed_.notify_all();
+            if (keep_ == Lines::kept || lines_.empty() || lines_.back() != "ready") {
+                lines_.push_back(std::move(line));
+                changed_.notify_all();
+            }
         }
     }
     const std::lock_guard<std::mutex> lock(mutex_);

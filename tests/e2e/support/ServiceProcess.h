@@ -20,9 +20,14 @@ namespace kadrel::test {
 // after a test program that died.
 class ServiceProcess {
 public:
+    // What is kept of the service's report. A test that measures its own
+    // process's heap drops the lines after "ready", which would otherwise
+    // grow with every request served.
+    enum class Lines { kept, droppedAfterReady };
+
     // `arguments` are the service's port and global options. Waits up to
     // 15 s for the "ready" line; throws std::runtime_error without it.
-    explicit ServiceProcess(const std::vector<std::wstring>& arguments);
+    explicit ServiceProcess(const std::vector<std::wstring>& arguments, Lines lines = Lines::kept);
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
     ~ServiceProcess();
@@ -46,6 +51,7 @@ public:
 private:
     void readLines(tools::Handle output);
 
+    const Lines keep_;
     std::wstring stopEventName_;
     tools::Handle stopEvent_;
     tools::Handle process_;
