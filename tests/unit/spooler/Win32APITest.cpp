@@ -53,7 +53,9 @@ struct FakeSpooler {
     Result answer(const char* name, Result value, Args... args) {
         ++calls;
         function = name;
-        arguments = argumentsOf(args...);
+        // In place: the reserved room is reused, and nothing is allocated or
+        // freed between the spooler's answer and the wrapper's reading of it.
+        arguments.assign({asArgument(args)...});
         if (setsLastError) {
             ::SetLastError(error);
         }

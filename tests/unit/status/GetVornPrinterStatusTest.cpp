@@ -87,6 +87,24 @@ TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
 }
 
+TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePassed) {
+    // Each attempt takes as long as the case says: the first one fails with
+    // that much time elapsed since the start.
+    const struct {
+        DWORD elapsedAtFirstFailure;
+        int pipeCalls;
+    } cases[] = {{999, 2}, {1000, 1}, {1001, 1}};
+    world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsedAtFirstFailure);
+        startAt(1000);
+        world.msPerPipeCall = c.elapsedAtFirstFailure;
+        world.pipeCalls = 0;
+        EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+        EXPECT_EQ(world.pipeCalls, c.pipeCalls);
+    }
+}
+
 TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied) {
     using kadrel::test::FakeSpooler;
     const struct {
@@ -171,15 +189,18 @@ TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
     EXPECT_EQ(world.pipeCalls, 0);
 }
 
+// The names are too long for a string's inline store, so that each wide copy
+// is a heap block whose free (which leaves a last-error value of its own)
+// must come before the outcome is set.
 TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
     ::SetLastError(lastErrorPoison);
-    EXPECT_EQ(GetVornPrinterStatusA("Caf\xE9 \x80\xFF", &record), TRUE);
+    EXPECT_EQ(GetVornPrinterStatusA("Caf\xE9 printer \x80\xFF", &record), TRUE);
     EXPECT_EQ(::GetLastError(), 0u);
-    EXPECT_EQ(spooler->lastOpenedName(), L"Caf\u00E9 \u0080\u00FF");
+    EXPECT_EQ(spooler->lastOpenedName(), L"Caf\u00E9 printer \u0080\u00FF");
 
     freshSpooler().fail("OpenPrinterW", ERROR_INVALID_PRINTER_NAME);
     ::SetLastError(lastErrorPoison);
-    EXPECT_EQ(GetVornPrinterStatusA("Unknown", &record), FALSE);
+    EXPECT_EQ(GetVornPrinterStatusA("Unknown printer", &record), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});
 
     ::SetLastError(lastErrorPoison);

@@ -55,6 +55,7 @@ void deallocate(void* block) noexcept {
             observer.freed();
         }
         std::free(block);
+        ::SetLastError(kadrel::test::lastErrorAfterFree);
     }
 }
 

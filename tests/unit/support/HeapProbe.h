@@ -1,8 +1,15 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
 namespace kadrel::test {
+
+// Every block freed through the probe leaves this as the thread's last-error
+// value, as a real heap may leave anything: a function that sets its
+// last-error value before it frees what it made is caught out.
+constexpr DWORD lastErrorAfterFree = 0xF4EEF4EE;
 
 // The unit test programs and the benchmark replace the global allocation
 // functions so that they can count what is live on the C++ heap, see each

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ObjectHeap.h"
+#include "tests/unit/support/HeapProbe.h"
 
 #include <atomic>
 #include <cstddef>
@@ -46,6 +47,7 @@ private:
             ++frees_;
         }
         std::free(block);
+        ::SetLastError(lastErrorAfterFree);
     }
 
     static inline std::atomic<std::size_t> allocations_{0};

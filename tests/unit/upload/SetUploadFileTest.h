@@ -73,16 +73,22 @@ inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVO
     EXPECT_EQ(outSize, 260u);
     EXPECT_EQ(timeout, DWORD{NMPWAIT_USE_DEFAULT_WAIT});
     s.now += s.msPerPipeCall;
-    const PipeAnswer answer = s.answers.front();
+    const PipeAnswer& answer = s.answers.front();
+    BOOL delivered = FALSE;
+    DWORD error = answer.error;
+    if (error != 0) {
+        *bytesRead = 0;
+    } else {
+        delivered =
+            deliverMessage(answer.reply.data(), answer.reply.size(), out, outSize, bytesRead);
+        error = delivered ? 0 : ::GetLastError();
+    }
     if (s.answers.size() > 1) {
         s.answers.pop_front();
     }
-    if (answer.error != 0) {
-        *bytesRead = 0;
-        ::SetLastError(answer.error);
-        return FALSE;
-    }
-    return deliverMessage(answer.reply.data(), answer.reply.size(), out, outSize, bytesRead);
+    // Set after the fake's own frees, which leave a last-error value of their own.
+    ::SetLastError(error);
+    return delivered;
 }
 
 inline HANDLE WINAPI fakeCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial,
