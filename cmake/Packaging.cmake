@@ -1,6 +1,7 @@
 # What a Windows developer installs: kadrel.dll with its version resource,
 # the import libraries for MinGW and MSVC, kadrel.h, the command-line client
-# and the stand-in service, and a CMake package; CPack zips that tree.
+# and the stand-in service, a CMake package and a pkg-config file; CPack zips
+# that tree.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -64,6 +65,16 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kadrelConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kadrelConfig.cmake ${PROJECT_BINARY_DIR}/kadrelConfigVersion.cmake
     DESTINATION ${KADREL_PACKAGE_DIR})
+
+# A pkg-config file for MinGW and MSYS2 builds. It lies in <libdir>/pkgconfig
+# and names the install prefix relative to itself ("../.." for lib/), so that
+# the tree and the unpacked zip work wherever they lie; computed, so that
+# another CMAKE_INSTALL_LIBDIR still leads back to the prefix.
+set(KADREL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH KADREL_PC_PREFIX_FROM_PCFILEDIR /prefix/${KADREL_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" KADREL_PC_PREFIX_FROM_PCFILEDIR "${KADREL_PC_PREFIX_FROM_PCFILEDIR}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/kadrel.pc.in ${PROJECT_BINARY_DIR}/kadrel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kadrel.pc DESTINATION ${KADREL_PC_DIR})
 
 set(CPACK_GENERATOR ZIP)
 # The zip is for distribution: its programs carry no debug information.

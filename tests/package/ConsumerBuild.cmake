@@ -2,6 +2,8 @@
 # runs it under Wine beside the installed kadrel.dll.
 #   cmake -DSOURCE_DIR=<consumer> -DBINARY_DIR=<dir> -DPREFIX=<installed tree>
 #         -DTOOLCHAIN=<toolchain file> -DWINE=<wine64> -P ConsumerBuild.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/RunConsumer.cmake)
+
 file(REMOVE_RECURSE ${BINARY_DIR})
 # The cross toolchain searches packages inside its own root only, so the
 # package folder is named directly.
@@ -12,8 +14,4 @@ execute_process(
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} COMMAND_ERROR_IS_FATAL ANY)
 
 file(COPY ${PREFIX}/bin/kadrel.dll DESTINATION ${BINARY_DIR})
-execute_process(COMMAND ${WINE} ${BINARY_DIR}/kadrel_consumer.exe RESULT_VARIABLE exit_code)
-if(NOT exit_code EQUAL 0)
-    message(FATAL_ERROR "kadrel_consumer.exe ended with ${exit_code}: the call of that number in "
-                        "main.c did not give its documented result and last error")
-endif()
+kadrel_run_consumer(${BINARY_DIR}/kadrel_consumer.exe ${WINE})
