@@ -11,8 +11,18 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KADREL_BUILD_DIR:-$root/build}
 
+# A folder of the repository is shown as the reader would type it: build/.
+shown() {
+    case "$1" in
+    "$root"/*) printf '%s' "${1#"$root"/}" ;;
+    *) printf '%s' "$1" ;;
+    esac
+}
+
 "$root/scripts/install-deps.sh"
+echo "== configuring $(shown "$build")/"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+echo "== building kadrel-bench, kadrel and kadrel-service"
 cmake --build "$build" -j "$(nproc)" --target kadrel-bench >/dev/null
 
 wine=/usr/lib/wine/wine64
@@ -21,6 +31,7 @@ wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 export WINEPREFIX="$build/bench-wineprefix" WINEDEBUG=-all DISPLAY= WAYLAND_DISPLAY=
 
+echo "== starting Wine in $(shown "$WINEPREFIX")"
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
@@ -29,5 +40,6 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 trap 'exit 130' HUP INT PIPE TERM
 "$wine" wineboot </dev/null >/dev/null 2>&1
 loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "== running kadrel-bench${*:+ $*}"
 "$wine" "$build/bin/kadrel-bench.exe" "$@"
 echo "load average before the run $loadBefore, after it $(cut -d' ' -f1-3 /proc/loadavg)"

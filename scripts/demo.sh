@@ -5,8 +5,18 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KADREL_BUILD_DIR:-$root/build}
 
+# A folder of the repository is shown as the reader would type it: build/.
+shown() {
+    case "$1" in
+    "$root"/*) printf '%s' "${1#"$root"/}" ;;
+    *) printf '%s' "$1" ;;
+    esac
+}
+
 "$root/scripts/install-deps.sh"
+echo "== configuring $(shown "$build")/"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+echo "== building kadrel, kadrel-cli and kadrel-service"
 cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service >/dev/null
 
 wine=/usr/lib/wine/wine64
@@ -31,7 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== starting Wine in $WINEPREFIX"
+echo "== starting Wine in $(shown "$WINEPREFIX")"
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine" wineboot </dev/null >/dev/null 2>&1

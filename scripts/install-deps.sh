@@ -13,7 +13,8 @@ for package in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "installing:$missing"
+echo "== installing with apt-get:$missing"
+echo "== a first run downloads about 520 MB, needs about 2.7 GB on disk and takes about two minutes"
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 else
