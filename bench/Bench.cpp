@@ -176,15 +176,24 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
         throw std::runtime_error("the spooler gives no level-2 size for the bench printer");
     }
     const std::size_t pipeName = wideTextBlock(pipePrefixLength + port.size());
+    // The names are made anew for each run: their lengths tell the sizes.
+    const std::string pipeNameParts = ": " + std::to_string(pipePrefixLength) +
+                                      "-character prefix, " + std::to_string(port.size()) +
+                                      "-character port, NUL";
     const std::vector<ExpectedAllocation> status = {
         {HeapPath::objectHeap, sizeof(Win32Printer), "printer object, sizeof(Win32Printer)"},
         {HeapPath::objectHeap, sizeof(PrinterInfo2Buffer),
          "PRINTER_INFO_2 buffer object, sizeof(PrinterInfo2Buffer)"},
         {HeapPath::operatorNew, recordSize, "level-2 record block, the spooler's size"},
-        {HeapPath::operatorNew, pipeName, "status pipe name, prefix + port + NUL"},
+        {HeapPath::operatorNew, pipeName, "status pipe name" + pipeNameParts},
     };
     const std::vector<ExpectedAllocation> upload = {
-        {HeapPath::operatorNew, pipeName, "upload pipe name, prefix + port + NUL"},
+        {HeapPath::operatorNew, pipeName, "upload pipe name" + pipeNameParts},
+    };
+    const auto wideCopy = [](const char* what, std::size_t length) {
+        return ExpectedAllocation{HeapPath::operatorNew, wideTextBlock(length),
+                                  std::string("wide copy of the ") + what + ": " +
+                                      std::to_string(length) + " characters, NUL"};
     };
     // A narrow form makes its wide copies first, then runs the wide form.
     const auto copiesThen = [](std::vector<ExpectedAllocation> copies,
@@ -207,9 +216,7 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
             PrinterStatusRecord record;
             return linked.getVornPrinterStatusA(narrowPrinter.c_str(), &record);
         },
-        copiesThen({{HeapPath::operatorNew, wideTextBlock(printer.size()),
-                     "wide copy of the printer name"}},
-                   status)));
+        copiesThen({wideCopy("printer name", printer.size())}, status)));
     figures.push_back(countAllocations(
         "SetUploadFileW",
         [&] { return linked.setUploadFileW(port.c_str(), filePath, uploadParameter); }, upload));
@@ -219,13 +226,9 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
             return linked.setUploadFileA(narrowPort.c_str(), narrowFile.c_str(),
                                          narrowParameter.c_str());
         },
-        copiesThen(
-            {{HeapPath::operatorNew, wideTextBlock(port.size()), "wide copy of the port name"},
-             {HeapPath::operatorNew, wideTextBlock(narrowFile.size()),
-              "wide copy of the file path"},
-             {HeapPath::operatorNew, wideTextBlock(narrowParameter.size()),
-              "wide copy of the upload parameter"}},
-            upload)));
+        copiesThen({wideCopy("port name", port.size()), wideCopy("file path", narrowFile.size()),
+                    wideCopy("upload parameter", narrowParameter.size())},
+                   upload)));
     return figures;
 }
 
@@ -295,7 +298,6 @@ Results run(int calls) {
 
     progress("starting the service and registering the printers");
     const Setting setting;
-    results.port = setting.port();
     const test::KadrelLibrary& dll = test::kadrelLibrary();
 
     progress("status calls, library and baseline interleaved");
@@ -329,7 +331,13 @@ int wmain(int argc, wchar_t** argv) {
     constexpr int leastCalls = 500;
     int calls = 2000;
     if (argc == 3 && std::wcscmp(argv[1], L"--calls") == 0) {
-        calls = std::max(leastCalls, _wtoi(argv[2]));
+        calls = _wtoi(argv[2]);
+        if (calls < leastCalls) {
+            std::fprintf(stderr,
+                         "kadrel-bench: --calls %ls is fewer than the least, %d: making %d\n",
+                         argv[2], leastCalls, leastCalls);
+            calls = leastCalls;
+        }
     } else if (argc != 1) {
         std::fprintf(stderr, "usage: kadrel-bench [--calls N]   (default 2000, at least %d)\n",
                      leastCalls);

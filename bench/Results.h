@@ -45,7 +45,6 @@ struct Results {
     int pairs = 0;
     int warmUp = 0;
     unsigned processors = 0;
-    std::wstring port;
     Comparison status;
     Comparison upload;
     std::vector<AllocationFigure> allocations;
