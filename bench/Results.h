@@ -3,7 +3,6 @@
 #include "bench/AllocationCount.h"
 #include "bench/Measure.h"
 
-#include <string>
 #include <vector>
 
 namespace kadrel::bench {
