@@ -58,7 +58,7 @@ std::string narrow(const std::wstring& ascii) {
 }
 
 // Both readings wait a moment first, so that the service's report lines of
-// the calls before have reached this process (its reader thread keeps them)
+// the calls before have reached this process (its reader thread drops them)
 // and no other thread allocates during the heap walk.
 struct MemoryReading {
     long long privateTotal;
@@ -74,9 +74,9 @@ struct MemoryReading {
 };
 
 // Memory the process holds after many more calls: a leak of a few bytes a
-// call shows as growth between the two readings. The private bytes also grow
-// with the service's report lines that this process keeps, which are in the
-// bench's own blocks; the heap bytes outside those are kadrel.dll's.
+// call shows as growth between the two readings. The service's report lines
+// are dropped as they arrive, so the bench's own blocks stay flat too; the
+// heap bytes outside those are kadrel.dll's.
 MemoryFigure memoryGrowth(const char* function, int calls, const Call& call) {
     for (int i = 0; i < calls; ++i) {
         call();
@@ -117,7 +117,8 @@ public:
           idlePrinter_(test::uniqueName(L"bench-idle-printer"), idlePort_),
           // The lifetime outlasts any run; the stop event ends it with us.
           service_({L"--instances", L"64", L"--lifetime", L"86400", L"--port", port_,
-                    L"--status-reply", L"fields:value0=1,data=0a0b0c0d"}) {}
+                    L"--status-reply", L"fields:value0=1,data=0a0b0c0d"},
+                   test::ServiceProcess::Lines::droppedAfterReady) {}
 
     const std::wstring& port() const noexcept { return port_; }
     const std::wstring& idlePort() const noexcept { return idlePort_; }

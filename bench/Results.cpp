@@ -143,7 +143,7 @@ void printTable(const Results& results) {
                     figure.privateGrowth, figure.benchBlockGrowth, figure.libraryHeapGrowth);
     }
     std::printf("(after warm-up, through the DLL; private: the process's private (commit) bytes;\n"
-                " bench heap: the bench's own blocks, which hold the service's report lines;\n"
+                " bench heap: the bench's own blocks;\n"
                 " library heap: the rest of the C runtime heap)\n");
 
     std::printf("\n%-*s %8.2f ns a pair\n", nameWidth, "call trace push and pop",
