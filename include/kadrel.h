@@ -10,6 +10,13 @@
  *   upload semaphore  vorndelvarineprinteruploadsemaphore<port>
  *                     (at most the first 224 characters of <port>)
  *
+ * Windows collapses "." and ".." segments of such names, so a port name any
+ * of whose segments, split at '\' and '/' and with trailing spaces removed,
+ * is made only of dots (".", "..", "...") would name another pipe, or a file.
+ * Such a port is refused with ERROR_INVALID_NAME (123) before any pipe or
+ * semaphore is used. Every other port name, "\\server\share", "a\b", "a.b"
+ * and "..a" among them, is used as it is.
+ *
  * Every function returns 1 (TRUE) or 0 (FALSE) and sets the thread's
  * last-error value on every path, 0 included: read it with GetLastError()
  * right after the call. No function keeps state between calls, starts a
@@ -19,6 +26,11 @@
  * kadrel.dll exports the four functions under these undecorated names. Link
  * an application with libkadrel.dll.a (MinGW) or kadrel.lib (MSVC); the
  * header is plain C and serves C and C++ alike.
+ *
+ * kadrel.dll stays loaded until the process ends: it pins itself when it is
+ * first loaded, and FreeLibrary then only lowers its load count. A host may
+ * load and free it any number of times; the C++ runtime inside it takes one
+ * TLS slot for the whole process, however often it is loaded.
  */
 #ifndef KADREL_H
 #define KADREL_H
@@ -126,7 +138,18 @@ static_assert(sizeof(PrinterStatusRecord) == 140, "PrinterStatusRecord is 140 by
  *                                 than 192 bytes, all zero, or with a data
  *                                 length above 64.
  *   ERROR_MORE_DATA (234)         the reply was longer than 192 bytes.
+ *   ERROR_INVALID_NAME (123)      the printer's port name would leave the pipe
+ *                                 namespace (see above); no pipe was called.
  *   any other value               the pipe call's own error.
+ *
+ * Limits that the service's side sets:
+ *   - A service that reads the request and never answers holds the call
+ *     without a time limit: the pipe call waits for the reply.
+ *   - A status pipe in byte mode makes the pipe call fail with
+ *     ERROR_INVALID_PARAMETER (87), the same value as a NULL argument.
+ *   - statusRecord must be writable memory: a record in read-only memory
+ *     faults in the caller's process when the call succeeds, as the output of
+ *     any Windows function would.
  */
 KADREL_API BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
                                              PrinterStatusRecord* statusRecord);
@@ -168,8 +191,23 @@ KADREL_API BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName, PrinterStatusRe
  *   ERROR_BAD_PIPE (230)          the pipe was still broken or bad 60000 ms
  *                                 after the call's start.
  *   ERROR_MORE_DATA (234)         the answer was longer than 260 bytes.
+ *   ERROR_INVALID_NAME (123)      portName would leave the pipe namespace (see
+ *                                 above); refused before any wait.
  *   ERROR_ACCESS_DENIED (5)       memory ran out.
  *   any other value               the pipe call's own error.
+ *
+ * Limits that the service's side sets:
+ *   - With no service for the port nobody releases the semaphore, and the
+ *     call waits for ever. The 1000 ms limit above is for a caller that was
+ *     admitted but finds no upload pipe; like the 60000 ms one, it counts
+ *     from the call's start, the wait included.
+ *   - A service that reads the request and never answers holds the call
+ *     without a time limit: the pipe call waits for the reply.
+ *   - An upload pipe in byte mode makes the pipe call fail with
+ *     ERROR_INVALID_PARAMETER (87), the same value as a NULL portName.
+ *   - Admission is the service's semaphore. If no semaphore can be made under
+ *     its name (an object of another kind holds the name, or the port holds
+ *     a '\'), the call is not held back and goes straight to the pipe.
  */
 KADREL_API BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWSTR uploadParameter);
 
