@@ -55,7 +55,9 @@ void addPrinter(const std::wstring& name, const std::wstring& port) {
     }
 }
 
-std::wstring portOf(const Printer& printer) {
+} // namespace
+
+std::optional<std::wstring> portOf(const PrinterHandle& printer) {
     DWORD needed = 0;
     ::GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0) {
@@ -67,10 +69,11 @@ std::wstring portOf(const Printer& printer) {
         throwLastError("GetPrinterW");
     }
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    return info->pPortName != nullptr ? info->pPortName : L"";
+    if (info->pPortName == nullptr) {
+        return std::nullopt;
+    }
+    return std::wstring(info->pPortName);
 }
-
-} // namespace
 
 Registration registerPrinter(const std::wstring& name, const std::wstring& port) {
     installDriver();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tools/common/PrinterHandle.h"
+
+#include <optional>
 #include <string>
 
 namespace kadrel::tools {
@@ -12,6 +15,11 @@ enum class Registration { added, alreadyPresent, portChanged };
 // on another port is registered again on the new one. Throws
 // std::system_error with the spooler's error code.
 Registration registerPrinter(const std::wstring& name, const std::wstring& port);
+
+// The port name of an opened printer, from its level-2 information; none
+// when the spooler gives it none. Throws std::system_error with the
+// spooler's error code.
+std::optional<std::wstring> portOf(const PrinterHandle& printer);
 
 // Removes the printer; false (last error set) when it could not be removed.
 bool unregisterPrinter(const std::wstring& name) noexcept;

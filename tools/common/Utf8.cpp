@@ -13,4 +13,12 @@ std::string utf8(std::wstring_view text) {
     return result;
 }
 
+std::wstring wide(std::string_view utf8Text) {
+    const int length = static_cast<int>(utf8Text.size());
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8Text.data(), length, result.data(), size);
+    return result;
+}
+
 } // namespace kadrel::tools
