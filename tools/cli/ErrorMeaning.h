@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/cli/Outcome.h"
+
 #include <windows.h>
 
 #include <string>
@@ -11,5 +13,13 @@ enum class Operation { upload, status };
 // What a last-error value means after the library's call, in the words of
 // its header; values the library does not name get the system's own text.
 std::string errorMeaning(Operation operation, DWORD error);
+
+// "GetVornPrinterStatusW: result 0, last error 2: no service: ...", the
+// function named after the operation.
+std::string describeOutcome(Operation operation, const Outcome& outcome);
+
+// The system's text for an error code, without its closing full stop and
+// line break; "unknown error" when the system has none.
+std::string systemText(DWORD error);
 
 } // namespace kadrel::tools
