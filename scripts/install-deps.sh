@@ -3,7 +3,7 @@
 set -eu
 
 # make: CMake's generator here; cmake only recommends it.
-packages="cmake make g++-mingw-w64-x86-64-posix wine64 googletest pkg-config"
+packages="cmake make g++-mingw-w64-x86-64-posix wine64 googletest pkg-config libcli11-dev nlohmann-json3-dev"
 [ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld clang"
 
 missing=""

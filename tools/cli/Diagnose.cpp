@@ -1,0 +1,251 @@
+#include "tools/cli/Diagnose.h"
+
+#include "kadrel.h"
+
+#include "tools/cli/ErrorMeaning.h"
+#include "tools/cli/Outcome.h"
+#include "tools/cli/ServiceObjects.h"
+#include "tools/common/PrinterHandle.h"
+#include "tools/common/PrinterRegistration.h"
+#include "tools/common/Utf8.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kadrel::tools {
+namespace {
+
+// Enough to recognise a misspelt name among them.
+constexpr std::size_t printersShown = 5;
+
+std::string quote(const std::wstring& text) {
+    return "\"" + utf8(text) + "\"";
+}
+
+std::string errorText(DWORD error) {
+    return "error " + std::to_string(error) + " (" + systemText(error) + ")";
+}
+
+// The lines of one walk, and whether any step failed.
+class Walk {
+public:
+    void passed(int step, const std::string& text) { print(step, "passed", text); }
+    void failed(int step, const std::string& text) {
+        print(step, "FAILED", text);
+        anyFailed_ = true;
+    }
+    ExitCode exitCode() const noexcept {
+        return anyFailed_ ? ExitCode::callFailed : ExitCode::success;
+    }
+
+private:
+    static void print(int step, const char* mark, const std::string& text) {
+        std::printf("step %d %s: %s\n", step, mark, text.c_str());
+        std::fflush(stdout);
+    }
+    bool anyFailed_ = false;
+};
+
+// The names of the printers the spooler knows, local and connected; empty
+// with the last error set when the list cannot be read.
+std::optional<std::vector<std::wstring>> knownPrinters() {
+    constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    DWORD needed = 0;
+    DWORD count = 0;
+    if (!::EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count) &&
+        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return std::nullopt;
+    }
+    // PRINTER_INFO_4W holds pointers: keep the buffer suitably aligned.
+    std::vector<std::uint64_t> buffer((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+    if (needed != 0 && !::EnumPrintersW(flags, nullptr, 4, reinterpret_cast<BYTE*>(buffer.data()),
+                                        needed, &needed, &count)) {
+        return std::nullopt;
+    }
+    std::vector<std::wstring> names;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        names.emplace_back(info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"");
+    }
+    return names;
+}
+
+std::string whatTheSpoolerKnows() {
+    const std::optional<std::vector<std::wstring>> names = knownPrinters();
+    if (!names) {
+        return "; the printers it knows cannot be listed: " + errorText(::GetLastError());
+    }
+    if (names->empty()) {
+        return "; it knows no printer at all: register one with kadrel-cli add-printer NAME PORT";
+    }
+    std::string text = "; it knows " + quote(names->front());
+    for (std::size_t i = 1; i < names->size() && i < printersShown; ++i) {
+        text += ", " + quote((*names)[i]);
+    }
+    if (names->size() > printersShown) {
+        text += " and " + std::to_string(names->size() - printersShown) + " more";
+    }
+    return text;
+}
+
+// Step 3 for a port name the library refuses; false when it does.
+bool portNameAccepted(Walk& walk, const std::wstring& port) {
+    if (!leavesPipeNamespace(port)) {
+        return true;
+    }
+    walk.failed(3, "port " + quote(port) + ": " +
+                       errorMeaning(Operation::status, ERROR_INVALID_NAME) +
+                       " (the library answers 0 with last error 123, ERROR_INVALID_NAME); "
+                       "register the printer on a port without a segment made only of dots");
+    return false;
+}
+
+std::string lookupFailure(const char* what, const std::wstring& name, const Presence& presence) {
+    return "the " + std::string(what) + " " + quote(name) +
+           " cannot be looked for: " + errorText(presence.error);
+}
+
+void checkStatusPipe(Walk& walk, const std::wstring& port) {
+    const std::wstring pipe = statusPipeName(port);
+    const Presence presence = pipePresence(pipe);
+    switch (presence.kind) {
+    case Presence::Kind::present:
+        walk.passed(4, "the status pipe " + quote(pipe) + " exists");
+        return;
+    case Presence::Kind::absent:
+        walk.failed(4, "no status pipe " + quote(pipe) +
+                           ": no service serves this port; start the service for port " +
+                           quote(port));
+        return;
+    case Presence::Kind::unknown:
+        walk.failed(4, lookupFailure("status pipe", pipe, presence));
+        return;
+    }
+}
+
+void checkUploadObjects(Walk& walk, const std::wstring& port) {
+    const std::wstring pipe = uploadPipeName(port);
+    const std::wstring semaphore = uploadSemaphoreName(port);
+    const Presence pipePresent = pipePresence(pipe);
+    const Presence semaphorePresent = semaphorePresence(semaphore);
+    if (pipePresent.kind == Presence::Kind::present &&
+        semaphorePresent.kind == Presence::Kind::present) {
+        walk.passed(5, "the upload pipe " + quote(pipe) + " and the upload semaphore " +
+                           quote(semaphore) + " exist");
+        return;
+    }
+    std::vector<std::string> faults;
+    if (pipePresent.kind == Presence::Kind::absent) {
+        faults.push_back("no upload pipe " + quote(pipe));
+    } else if (pipePresent.kind == Presence::Kind::unknown) {
+        faults.push_back(lookupFailure("upload pipe", pipe, pipePresent));
+    }
+    if (semaphorePresent.kind == Presence::Kind::absent) {
+        faults.push_back("no upload semaphore " + quote(semaphore));
+    } else if (semaphorePresent.kind == Presence::Kind::unknown) {
+        faults.push_back(lookupFailure("upload semaphore", semaphore, semaphorePresent));
+    }
+    std::string text = faults.front();
+    for (std::size_t i = 1; i < faults.size(); ++i) {
+        text += " and " + faults[i];
+    }
+    // The library creates a missing semaphore with a count of 0 and waits
+    // for a release that only a service gives.
+    walk.failed(5, text + (semaphorePresent.kind == Presence::Kind::absent
+                               ? ": an upload to this port would wait for ever (kadrel-cli "
+                                 "upload --timeout SECONDS bounds it)"
+                               : ": no service serves uploads on this port"));
+}
+
+void checkPort(Walk& walk, const std::wstring& port) {
+    checkStatusPipe(walk, port);
+    checkUploadObjects(walk, port);
+}
+
+// Steps 1 to 3; the port when the walk can go on.
+std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
+    // Opened for use first, so that "unknown" and "not for you" are told apart.
+    const PrinterHandle forUse =
+        PrinterHandle::open(printer, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    if (!forUse) {
+        const DWORD error = ::GetLastError();
+        walk.failed(
+            1, error == ERROR_INVALID_PRINTER_NAME
+                   ? "the spooler does not know printer " + quote(printer) + whatTheSpoolerKnows()
+                   : "the spooler cannot open printer " + quote(printer) + ": " + errorText(error));
+        return std::nullopt;
+    }
+    walk.passed(1, "the spooler knows printer " + quote(printer));
+
+    // The defaults the library opens the printer with.
+    const PrinterHandle full =
+        PrinterHandle::open(printer, {const_cast<wchar_t*>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
+    if (full) {
+        walk.passed(2, "it opens with full access (PRINTER_ALL_ACCESS), as the library asks");
+    } else {
+        walk.failed(2, "it does not open with full access (PRINTER_ALL_ACCESS), as the library "
+                       "asks: " +
+                           errorText(::GetLastError()) +
+                           "; the caller needs the right to administer the printer");
+    }
+
+    std::optional<std::wstring> port;
+    try {
+        port = portOf(full ? full : forUse);
+    } catch (const std::system_error& failure) {
+        walk.failed(3, "its level-2 information cannot be read: " +
+                           errorText(static_cast<DWORD>(failure.code().value())));
+        return std::nullopt;
+    }
+    if (!port) {
+        walk.failed(3, "the spooler gives it no port name, so the library answers 5 "
+                       "(ERROR_ACCESS_DENIED); register it on a port");
+        return std::nullopt;
+    }
+    if (!portNameAccepted(walk, *port)) {
+        return std::nullopt;
+    }
+    walk.passed(3, "its port is " + quote(*port));
+    return port;
+}
+
+} // namespace
+
+ExitCode diagnosePrinter(const std::wstring& printer) {
+    std::printf("diagnose printer %s\n", quote(printer).c_str());
+    Walk walk;
+    const std::optional<std::wstring> port = findPort(walk, printer);
+    if (!port) {
+        return walk.exitCode();
+    }
+    checkPort(walk, *port);
+
+    PrinterStatusRecord record{};
+    const Outcome outcome =
+        outcomeOf([&] { return GetVornPrinterStatusW(printer.c_str(), &record); });
+    const std::string text = describeOutcome(Operation::status, outcome);
+    if (outcome.result) {
+        walk.passed(6, text);
+    } else {
+        walk.failed(6, text);
+    }
+    return walk.exitCode();
+}
+
+ExitCode diagnosePort(const std::wstring& port) {
+    std::printf("diagnose port %s\n", quote(port).c_str());
+    Walk walk;
+    if (portNameAccepted(walk, port)) {
+        checkPort(walk, port);
+    }
+    return walk.exitCode();
+}
+
+} // namespace kadrel::tools

@@ -1,0 +1,203 @@
+#include "tools/cli/StatusCommand.h"
+
+#include "kadrel.h"
+
+#include "tools/cli/ErrorMeaning.h"
+#include "tools/cli/Outcome.h"
+#include "tools/common/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace kadrel::tools {
+namespace {
+
+// One call's outcome and, when its result is 1, the record it filled.
+struct StatusQuery {
+    Outcome outcome;
+    PrinterStatusRecord record; // all zero unless the result is 1
+
+    // The library writes only the fields and the first dataLength bytes of
+    // data, and the record starts zeroed, so its bytes compare whole.
+    bool operator==(const StatusQuery& other) const noexcept {
+        return outcome == other.outcome && std::memcmp(&record, &other.record, sizeof(record)) == 0;
+    }
+    bool operator!=(const StatusQuery& other) const noexcept { return !(*this == other); }
+};
+
+StatusQuery queryStatus(const std::wstring& printer) {
+    StatusQuery query{};
+    query.outcome =
+        outcomeOf([&] { return GetVornPrinterStatusW(printer.c_str(), &query.record); });
+    return query;
+}
+
+// The record's numbers by name: value0 to value16, then byte0, byte1 and
+// dataLength.
+struct NamedValue {
+    const char* name;
+    DWORD value;
+};
+constexpr std::size_t numberedValues = 17;
+std::array<NamedValue, numberedValues + 3> namedValues(const PrinterStatusRecord& r) {
+    return {{{"value0", r.value0},   {"value1", r.value1},        {"value2", r.value2},
+             {"value3", r.value3},   {"value4", r.value4},        {"value5", r.value5},
+             {"value6", r.value6},   {"value7", r.value7},        {"value8", r.value8},
+             {"value9", r.value9},   {"value10", r.value10},      {"value11", r.value11},
+             {"value12", r.value12}, {"value13", r.value13},      {"value14", r.value14},
+             {"value15", r.value15}, {"value16", r.value16},      {"byte0", r.byte0},
+             {"byte1", r.byte1},     {"dataLength", r.dataLength}}};
+}
+
+// The valid bytes of data: the library refuses a data length above 64, and
+// the cap keeps a reading within the record all the same.
+std::string dataHex(const PrinterStatusRecord& record) {
+    const DWORD length = std::min<DWORD>(record.dataLength, sizeof(record.data));
+    std::string hex;
+    for (DWORD i = 0; i < length; ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof(digits), "%02x", record.data[i]);
+        hex += digits;
+    }
+    return hex;
+}
+
+void printRecordTable(const PrinterStatusRecord& record) {
+    const auto values = namedValues(record);
+    for (std::size_t i = 0; i < numberedValues; ++i) {
+        std::printf("  %-10s  %10lu  0x%08lx\n", values[i].name, values[i].value, values[i].value);
+    }
+    std::printf("  byte0       %10u  0x%02x\n", record.byte0, record.byte0);
+    std::printf("  byte1       %10u  0x%02x\n", record.byte1, record.byte1);
+    std::printf("  dataLength  %10lu\n", record.dataLength);
+    std::printf("  data       ");
+    const std::string hex = dataHex(record);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        std::printf(" %s", hex.substr(i, 2).c_str());
+    }
+    std::printf("\n");
+}
+
+// One line for a watch: the record's nonzero fields only.
+std::string compactRecord(const PrinterStatusRecord& record) {
+    std::string text;
+    for (const NamedValue& field : namedValues(record)) {
+        if (field.value != 0) {
+            text += std::string(text.empty() ? "" : " ") + field.name + "=" +
+                    std::to_string(field.value);
+        }
+    }
+    if (record.dataLength != 0) {
+        text += " data=" + dataHex(record);
+    }
+    return text.empty() ? "all fields 0" : text;
+}
+
+nlohmann::ordered_json toJson(const std::wstring& printer, const StatusQuery& query) {
+    nlohmann::ordered_json object = {
+        {"printer", utf8(printer)},
+        {"result", query.outcome.result},
+        {"lastError", query.outcome.error},
+        {"meaning", errorMeaning(Operation::status, query.outcome.error)},
+    };
+    if (query.outcome.result) {
+        nlohmann::ordered_json record = nlohmann::ordered_json::object();
+        for (const NamedValue& field : namedValues(query.record)) {
+            record[field.name] = field.value;
+        }
+        record["data"] = dataHex(query.record);
+        object["record"] = std::move(record);
+    }
+    return object;
+}
+
+void printJson(const nlohmann::ordered_json& object) {
+    // Texts that are not UTF-8 cannot come from utf8(), but a replacement
+    // character is better than an exception should one ever slip through.
+    const std::string text =
+        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::printf("%s\n", text.c_str());
+}
+
+ExitCode exitCodeOf(const StatusQuery& query) noexcept {
+    return query.outcome.result ? ExitCode::success : ExitCode::callFailed;
+}
+
+// "2024-05-01 12:00:00.250", local time.
+std::string timeStamp() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u.%03u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    return text;
+}
+
+ExitCode watch(const StatusArguments& arguments) {
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(*arguments.watchSeconds));
+    if (!arguments.json) {
+        std::printf("watching printer \"%s\" every %g s; a line when the outcome or the record "
+                    "changes\n",
+                    utf8(arguments.printer).c_str(), *arguments.watchSeconds);
+    }
+    std::optional<StatusQuery> last;
+    auto next = Clock::now();
+    for (std::uint32_t done = 0; !arguments.count || done < *arguments.count; ++done) {
+        std::this_thread::sleep_until(next);
+        // Queries start on a fixed beat; one that took longer than the
+        // interval (a missing service costs 1 s) is followed at once.
+        next = std::max(next + interval, Clock::now());
+        const StatusQuery query = queryStatus(arguments.printer);
+        if (!last || query != *last) {
+            if (arguments.json) {
+                nlohmann::ordered_json object = toJson(arguments.printer, query);
+                object["time"] = timeStamp();
+                printJson(object);
+            } else {
+                std::string line =
+                    timeStamp() + "  " + describeOutcome(Operation::status, query.outcome);
+                if (query.outcome.result) {
+                    line += "; " + compactRecord(query.record);
+                }
+                std::printf("%s\n", line.c_str());
+            }
+            // Seen as it happens, also through a pipe.
+            std::fflush(stdout);
+        }
+        last = query;
+    }
+    return exitCodeOf(*last);
+}
+
+} // namespace
+
+ExitCode status(const StatusArguments& arguments) {
+    if (arguments.watchSeconds) {
+        return watch(arguments);
+    }
+    const StatusQuery query = queryStatus(arguments.printer);
+    if (arguments.json) {
+        printJson(toJson(arguments.printer, query));
+    } else {
+        std::printf("status of printer \"%s\"\n%s\n", utf8(arguments.printer).c_str(),
+                    describeOutcome(Operation::status, query.outcome).c_str());
+        if (query.outcome.result) {
+            printRecordTable(query.record);
+        }
+    }
+    return exitCodeOf(query);
+}
+
+} // namespace kadrel::tools
