@@ -18,7 +18,11 @@ constexpr const char function[] = "SetUploadFileW";
 
 // The library creates the semaphore itself when it is missing and then
 // waits for a release that only a service gives: say so before the wait.
+// A port name the library refuses at once is not looked up at all.
 void warnIfNobodyAdmits(const std::wstring& port) {
+    if (leavesPipeNamespace(port)) {
+        return;
+    }
     const std::wstring semaphore = uploadSemaphoreName(port);
     if (semaphorePresence(semaphore).kind == Presence::Kind::absent) {
         std::fprintf(stderr,
