@@ -13,14 +13,10 @@
 namespace kadrel::bench {
 namespace {
 
-constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
-constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
-constexpr wchar_t uploadSemaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
-static_assert(std::size(statusPipePrefix) - 1 == pipePrefixLength);
-static_assert(std::size(uploadPipePrefix) - 1 == pipePrefixLength);
+using com::VornDelvarine::client::statusPipeName;
+using com::VornDelvarine::client::uploadPipeName;
+using com::VornDelvarine::client::uploadSemaphoreName;
 
-// The semaphore name holds at most this many characters of the port.
-constexpr std::size_t semaphorePortLength = 224;
 constexpr char statusRequest[] = "status"; // sent with its NUL
 constexpr DWORD statusReplySize = 192;
 constexpr DWORD statusInstanceWaitMs = 1000;
@@ -39,25 +35,7 @@ DWORD info2Size(HANDLE printer) noexcept {
     return needed;
 }
 
-std::wstring pipeName(std::wstring_view prefix, const std::wstring& portName) {
-    std::wstring name;
-    name.reserve(prefix.size() + portName.size());
-    return name.append(prefix).append(portName);
-}
-
 } // namespace
-
-std::wstring statusPipeName(const std::wstring& portName) {
-    return pipeName(statusPipePrefix, portName);
-}
-
-std::wstring uploadPipeName(const std::wstring& portName) {
-    return pipeName(uploadPipePrefix, portName);
-}
-
-std::wstring uploadSemaphoreName(const std::wstring& portName) {
-    return uploadSemaphorePrefix + portName.substr(0, semaphorePortLength);
-}
 
 BOOL bareStatusQuery(const std::wstring& printerName) {
     const tools::PrinterHandle printer = openPrinter(printerName);
@@ -83,9 +61,8 @@ BOOL bareStatusQuery(const std::wstring& printerName) {
     std::copy_n(statusRequest, sizeof(statusRequest), request);
     std::array<std::uint8_t, statusReplySize> reply{};
     DWORD bytesRead = 0;
-    if (!::CallNamedPipeW(pipeName(statusPipePrefix, info->pPortName).c_str(), request,
-                          sizeof(statusRequest), reply.data(), statusReplySize, &bytesRead,
-                          statusInstanceWaitMs)) {
+    if (!::CallNamedPipeW(statusPipeName(info->pPortName).c_str(), request, sizeof(statusRequest),
+                          reply.data(), statusReplySize, &bytesRead, statusInstanceWaitMs)) {
         return FALSE;
     }
     if (bytesRead != statusReplySize) {
@@ -98,16 +75,12 @@ BOOL bareStatusQuery(const std::wstring& printerName) {
 BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
                 const wchar_t* uploadParameter) {
     std::array<char, uploadReplyCapacity> reply{};
-    const std::wstring pipe = pipeName(uploadPipePrefix, portName);
+    const std::wstring pipe = uploadPipeName(portName);
     std::uint64_t request[2] = {reinterpret_cast<std::uintptr_t>(filePath),
                                 reinterpret_cast<std::uintptr_t>(uploadParameter)};
 
     // On the stack, as the library builds it: no heap block for this name.
-    std::array<wchar_t, MAX_PATH> semaphoreName{};
-    constexpr std::size_t prefixLength = std::size(uploadSemaphorePrefix) - 1;
-    std::copy_n(uploadSemaphorePrefix, prefixLength, semaphoreName.begin());
-    std::copy_n(portName.begin(), std::min(portName.size(), semaphorePortLength),
-                semaphoreName.begin() + prefixLength);
+    const auto semaphoreName = com::VornDelvarine::client::uploadSemaphoreNameBlock(portName);
     {
         const tools::Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.data()));
         ::WaitForSingleObject(semaphore.get(), INFINITE);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/ServiceNames.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -33,11 +35,8 @@ BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
 // status query allocates. 0 when the printer cannot be opened.
 DWORD printerInfo2Size(const std::wstring& printerName);
 
-// The names the library gives a port's pipes and semaphore.
-std::wstring statusPipeName(const std::wstring& portName);
-std::wstring uploadPipeName(const std::wstring& portName);
-std::wstring uploadSemaphoreName(const std::wstring& portName);
 // Both pipe names start with a prefix of this many characters.
-constexpr std::size_t pipePrefixLength = 36;
+constexpr std::size_t pipePrefixLength = com::VornDelvarine::client::statusPipePrefix.size();
+static_assert(com::VornDelvarine::client::uploadPipePrefix.size() == pipePrefixLength);
 
 } // namespace kadrel::bench

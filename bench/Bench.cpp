@@ -273,8 +273,9 @@ std::vector<WaitFigure> measureWaits(const Setting& setting) {
     // Nobody serves this port, so nobody admits its callers either: the bench
     // holds the semaphore and admits one caller before each call, or the
     // call would wait for ever before it reached the pipe.
-    const tools::Handle semaphore(
-        ::CreateSemaphoreW(nullptr, 0, 1, uploadSemaphoreName(setting.idlePort()).c_str()));
+    const tools::Handle semaphore(::CreateSemaphoreW(
+        nullptr, 0, 1,
+        com::VornDelvarine::client::uploadSemaphoreName(setting.idlePort()).c_str()));
     if (!semaphore) {
         throw std::runtime_error("cannot create the idle port's upload semaphore");
     }

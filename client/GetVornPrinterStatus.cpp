@@ -3,6 +3,7 @@
 #include "client/CallOutcome.h"
 #include "client/PipeName.h"
 #include "client/PortName.h"
+#include "client/ServiceNames.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
@@ -14,8 +15,6 @@
 
 namespace com::VornDelvarine::client {
 namespace {
-
-constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
 
 // Throws whatever the framework throws before the exchange, and
 // std::bad_alloc for the strings; the exported function turns all of it into

@@ -5,8 +5,9 @@
 
 namespace com::VornDelvarine::client {
 
-// A service pipe's name: its prefix followed by the port name, made in one
-// allocation of exactly the size it needs. Throws std::bad_alloc.
+// A service pipe's (or semaphore's) name: its prefix followed by the port
+// name, made in one allocation of exactly the size it needs. Throws
+// std::bad_alloc.
 inline std::wstring pipeNameFor(std::wstring_view prefix, std::wstring_view portName) {
     std::wstring name;
     name.reserve(prefix.size() + portName.size());

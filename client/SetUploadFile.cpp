@@ -4,6 +4,7 @@
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
 #include "client/PortName.h"
+#include "client/ServiceNames.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -11,15 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cwchar>
 #include <string>
 
 namespace com::VornDelvarine::client {
 namespace {
 
-constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
-constexpr wchar_t uploadSemaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
-constexpr std::size_t semaphoreNameCapacity = MAX_PATH;
 constexpr DWORD replyCapacity = 260;
 constexpr DWORD noPipeLimitMs = 1000;
 constexpr DWORD brokenPipeLimitMs = 60000;
@@ -42,13 +39,7 @@ std::uint64_t addressOf(const wchar_t* text) noexcept {
 // neither created nor opened, the wait fails at once and the upload goes on
 // unadmitted. The count taken is the service's to give back.
 void waitForTurn(const wchar_t* portName) noexcept {
-    std::array<wchar_t, semaphoreNameCapacity> name{};
-    constexpr std::size_t prefixLength = std::size(uploadSemaphorePrefix) - 1;
-    std::copy_n(uploadSemaphorePrefix, prefixLength, name.begin());
-    // Room is left for the terminating NUL: at most 224 characters of the port.
-    const std::size_t portLength = std::min(std::wcslen(portName), name.size() - prefixLength - 1);
-    std::copy_n(portName, portLength, name.begin() + prefixLength);
-
+    const SemaphoreName name = uploadSemaphoreNameBlock(portName);
     const UniqueHandle semaphore(kernelCalls().createSemaphore(nullptr, 0, 1, name.data()));
     kernelCalls().waitForSingleObject(semaphore.get(), INFINITE);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "client/PortName.h"
+#include "client/ServiceNames.h"
+
 #include <windows.h>
 
 #include <string>
@@ -8,17 +11,15 @@
 namespace kadrel::tools {
 
 // The names under which a service serves a port, formed as the library
-// forms them (include/kadrel.h).
-std::wstring statusPipeName(std::wstring_view port);
-std::wstring uploadPipeName(std::wstring_view port);
-// The prefix and at most the first 224 characters of the port.
-std::wstring uploadSemaphoreName(std::wstring_view port);
+// forms them.
+using com::VornDelvarine::client::statusPipeName;
+using com::VornDelvarine::client::uploadPipeName;
+using com::VornDelvarine::client::uploadSemaphoreName;
 
 // Whether the library refuses the port name with last error 123
-// (ERROR_INVALID_NAME) before any pipe or semaphore call: a segment of it,
-// split at '\' and '/' and with trailing spaces removed, is made only of
-// dots, so the names made from it would leave the pipe namespace.
-bool leavesPipeNamespace(std::wstring_view port) noexcept;
+// (ERROR_INVALID_NAME) before any pipe or semaphore call: the library's own
+// judgement.
+using com::VornDelvarine::client::leavesPipeNamespace;
 
 // Whether a service object exists, and the system's error when that cannot
 // be told.
