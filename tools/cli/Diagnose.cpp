@@ -3,7 +3,7 @@
 #include "kadrel.h"
 
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/cli/Outcome.h"
+#include "tools/common/Outcome.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"

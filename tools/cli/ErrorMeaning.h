@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/cli/Outcome.h"
+#include "tools/common/Outcome.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include "tools/cli/BoundedCall.h"
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/cli/Outcome.h"
+#include "tools/common/Outcome.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/Utf8.h"
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <utility>
 
 namespace kadrel::tools {
@@ -15,6 +16,9 @@ struct Outcome {
         return result == other.result && error == other.error;
     }
     bool operator!=(const Outcome& other) const noexcept { return !(*this == other); }
+    friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+        return out << o.result << "/" << o.error;
+    }
 };
 
 // Runs `call` (returning BOOL) with a poisoned last-error value, so that a
