@@ -47,7 +47,7 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
         fail("cannot create the service's output pipe");
     }
     tools::Handle output(readEnd);
-    const tools::Handle childOutput(writeEnd);
+    tools::Handle childOutput(writeEnd);
     ::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
@@ -64,7 +64,9 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     ::CloseHandle(started.hThread);
     process_.reset(started.hProcess);
     // The write end now lives in the service only: the reader sees the end
-    // of the output when the service exits.
+    // of the output when the service exits, also one that ends before it
+    // is ready.
+    childOutput.reset();
     reader_ = std::thread([this, out = std::move(output)]() mutable { readLines(std::move(out)); });
 
     if (!waitForLine("ready", readyWithinMs)) {
