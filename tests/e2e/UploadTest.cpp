@@ -244,25 +244,26 @@ TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
     EXPECT_EQ(uploadLines(*service, port, 2).size(), 2u);
 }
 
-TEST_F(AdmittedUpload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
+TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     std::wstring port = uniqueName(L"long-");
     port.resize(300, L'p');
-    // The service makes the semaphore from the first 224 characters: only
-    // its release lets the caller through.
-    startService(port);
+    // No service can serve this port: a pipe name of 336 characters is
+    // beyond what the system allows, and kadrel-service refuses it. The test
+    // releases the semaphores as a service would.
+    const tools::Handle whole(::CreateSemaphoreW(nullptr, 0, 1, (semaphorePrefix + port).c_str()));
+    const tools::Handle first224(
+        ::CreateSemaphoreW(nullptr, 0, 1, (semaphorePrefix + port.substr(0, 224)).c_str()));
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(first224);
 
-    const Outcome outcome = expectHeldUntilAdmitted(startUpload(port));
-    // A pipe name of 336 characters may be beyond what the system allows
-    // (the service then reports it); with the pipe served, the upload ends.
-    bool pipeServed = true;
-    for (const std::string& line : service->lines()) {
-        pipeServed = pipeServed && line.rfind("failed upload-pipe", 0) != 0;
-    }
-    if (pipeServed) {
-        EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
-    } else {
-        EXPECT_EQ(outcome.result, FALSE);
-    }
+    std::future<Outcome> call = startUpload(port);
+    ASSERT_TRUE(::ReleaseSemaphore(whole.get(), 1, nullptr));
+    EXPECT_EQ(call.wait_for(heldFor), std::future_status::timeout)
+        << "the caller passed the semaphore of the whole name";
+    ASSERT_TRUE(::ReleaseSemaphore(first224.get(), 1, nullptr));
+    // Admitted, it fails on the pipe name, with the pipe call's own error
+    // for a name the system cannot hold.
+    EXPECT_EQ(finishWithin(std::move(call)).result, FALSE);
 }
 
 } // namespace

@@ -10,22 +10,38 @@ constexpr DWORD bufferSize = 4096;
 // instance.
 constexpr DWORD defaultCallerWaitMs = 5000;
 
+[[noreturn]] void throwError(DWORD error, const char* what) {
+    throw std::system_error(static_cast<int>(error), std::system_category(), what);
+}
+
 [[noreturn]] void throwLastError(const char* what) {
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
+    throwError(::GetLastError(), what);
+}
+
+DWORD instancesOf(HANDLE pipe) noexcept {
+    DWORD instances = 0;
+    ::GetNamedPipeHandleStateW(pipe, nullptr, &instances, nullptr, nullptr, nullptr, 0);
+    return instances;
 }
 
 } // namespace
 
-PipeInstance::PipeInstance(const std::wstring& name, DWORD maxInstances, HANDLE stop)
+PipeInstance::PipeInstance(const std::wstring& name, DWORD maxInstances, bool first, HANDLE stop)
     : stop_(stop) {
     HANDLE pipe = ::CreateNamedPipeW(
-        name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+        name.c_str(),
+        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
         maxInstances, bufferSize, bufferSize, defaultCallerWaitMs, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) {
         throwLastError("CreateNamedPipeW");
     }
     pipe_.reset(pipe);
+    // Wine 8 creates a "first" instance of a pipe that exists; the count of
+    // instances tells, and the refusal is the one Windows gives.
+    if (first && instancesOf(pipe) > 1) {
+        throwError(ERROR_ACCESS_DENIED, "CreateNamedPipeW");
+    }
     ioDone_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ioDone_) {
         throwLastError("CreateEventW");

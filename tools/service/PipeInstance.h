@@ -21,8 +21,10 @@ struct IoResult {
 // caller that misbehaves costs an instance some seconds, never the service.
 class PipeInstance {
 public:
-    // Throws std::system_error when the instance cannot be created.
-    PipeInstance(const std::wstring& name, DWORD maxInstances, HANDLE stop);
+    // Throws std::system_error when the instance cannot be created. The
+    // first instance of a pipe claims its name: it fails with
+    // ERROR_ACCESS_DENIED when another process has an instance already.
+    PipeInstance(const std::wstring& name, DWORD maxInstances, bool first, HANDLE stop);
 
     HANDLE get() const noexcept { return pipe_.get(); }
 

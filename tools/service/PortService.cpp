@@ -1,10 +1,12 @@
 #include "tools/service/PortService.h"
 
 #include "tools/service/ClientText.h"
+#include "tools/service/ErrorText.h"
 #include "tools/service/Quote.h"
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace kadrel::tools {
@@ -31,51 +33,70 @@ std::string describe(const ClientText& text) {
     }
 }
 
+Handle claimSemaphore(const std::wstring& port) {
+    const std::wstring name = semaphorePrefix + port.substr(0, semaphorePortLength);
+    Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+    if (!semaphore) {
+        throw cannotMakeKernelObject("upload semaphore", name, ::GetLastError());
+    }
+    return semaphore;
+}
+
+Handle claimAdmitEvent(const std::wstring& name) {
+    if (name.empty()) {
+        return Handle();
+    }
+    Handle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+    const DWORD error = ::GetLastError();
+    // An event that exists already may be a set manual-reset one, which
+    // would admit every caller: the name must be new.
+    if (!event) {
+        throw cannotMakeKernelObject("admit event", name, error);
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+        throw cannotMake("admit event", name, error, "an event of that name exists already");
+    }
+    return event;
+}
+
 } // namespace
 
 PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Report& report)
     : options_(std::move(options)), stop_(stop), report_(report),
-      quotedPort_(quoteWide(options_.name)) {
-    const std::wstring semaphoreName =
-        semaphorePrefix + options_.name.substr(0, semaphorePortLength);
-    semaphore_.reset(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.c_str()));
-    if (!semaphore_) {
-        reportFailure("semaphore", ::GetLastError());
-    }
-    if (!options_.admitEvent.empty()) {
-        admitEvent_.reset(::CreateEventW(nullptr, FALSE, FALSE, options_.admitEvent.c_str()));
-        // An event that exists already may be a set manual-reset one, which
-        // would admit every caller: the name must be new.
-        const DWORD error = ::GetLastError();
-        if (!admitEvent_ || error == ERROR_ALREADY_EXISTS) {
-            throw std::system_error(static_cast<int>(error), std::system_category(),
-                                    "CreateEventW (admit event)");
-        }
-    }
-    createInstances(uploadPipePrefix + options_.name, "upload-pipe", instances, uploadPipes_);
-    createInstances(statusPipePrefix + options_.name, "status-pipe", instances, statusPipes_);
-    startThreads();
-    if (!admitEvent_) {
-        admit();
-    }
+      quotedPort_(quoteWide(options_.name)),
+      admission_(claimSemaphore(options_.name), options_.admitTimeoutMs),
+      admitEvent_(claimAdmitEvent(options_.admitEvent)) {
+    createInstances(uploadPipePrefix + options_.name, "upload pipe", instances, uploadPipes_);
+    createInstances(statusPipePrefix + options_.name, "status pipe", instances, statusPipes_);
 }
 
 PortService::~PortService() {
     stopThreads();
 }
 
-void PortService::createInstances(const std::wstring& pipeName, const char* what, DWORD instances,
+void PortService::createInstances(const std::wstring& pipeName, const std::string& what,
+                                  DWORD instances,
                                   std::vector<std::unique_ptr<PipeInstance>>& into) {
-    try {
-        for (DWORD i = 0; i < instances; ++i) {
-            into.push_back(std::make_unique<PipeInstance>(pipeName, instances, stop_));
+    for (DWORD i = 0; i < instances; ++i) {
+        try {
+            into.push_back(std::make_unique<PipeInstance>(pipeName, instances, i == 0, stop_));
+        } catch (const std::system_error& failure) {
+            const DWORD error = static_cast<DWORD>(failure.code().value());
+            if (i > 0) {
+                throw cannotMake(what, pipeName, error,
+                                 "at instance " + std::to_string(i + 1) + " of " +
+                                     std::to_string(instances));
+            }
+            // A first instance is refused for a pipe that exists (or, with
+            // all its instances made, finds none free).
+            const bool taken = error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY;
+            throw cannotMake(what, pipeName, error,
+                             taken ? "it exists already: another process serves this port" : "");
         }
-    } catch (const std::system_error& failure) {
-        reportFailure(what, static_cast<DWORD>(failure.code().value()));
     }
 }
 
-void PortService::startThreads() {
+void PortService::start() {
     try {
         for (const auto& pipe : uploadPipes_) {
             threads_.emplace_back([this, instance = pipe.get()] { serve(*instance, true); });
@@ -85,10 +106,17 @@ void PortService::startThreads() {
         }
         if (admitEvent_) {
             threads_.emplace_back([this] { admitOnEvent(); });
+        } else {
+            threads_.emplace_back([this] {
+                admission_.watch(stop_, [this] { report_.line("readmitted port=" + quotedPort_); });
+            });
         }
     } catch (...) {
         stopThreads();
         throw;
+    }
+    if (!admitEvent_) {
+        admission_.admit();
     }
 }
 
@@ -115,6 +143,9 @@ void PortService::serve(PipeInstance& pipe, bool upload) {
         case PipeInstance::Connection::caller:
             break;
         }
+        if (upload) {
+            admission_.requestArrived();
+        }
         try {
             upload ? answerUpload(pipe) : answerStatus(pipe);
         } catch (const std::exception&) {
@@ -123,7 +154,7 @@ void PortService::serve(PipeInstance& pipe, bool upload) {
         }
         pipe.disconnect();
         if (upload && !admitEvent_) {
-            admit();
+            admission_.admit();
         }
     }
 }
@@ -188,14 +219,7 @@ void PortService::answerStatus(PipeInstance& pipe) {
 void PortService::admitOnEvent() {
     const HANDLE events[] = {stop_, admitEvent_.get()};
     while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-        admit();
-    }
-}
-
-void PortService::admit() noexcept {
-    // Already admitting (count 1, the maximum) is fine: nothing to add.
-    if (semaphore_) {
-        ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
+        admission_.admit();
     }
 }
 
@@ -206,11 +230,6 @@ const Bytes& PortService::nextReply(const std::vector<Bytes>& replies,
         note = " reply=" + std::to_string(index);
     }
     return replies[index];
-}
-
-void PortService::reportFailure(const char* what, DWORD error) {
-    report_.line(std::string("failed ") + what + " port=" + quotedPort_ +
-                 " error=" + std::to_string(error));
 }
 
 } // namespace kadrel::tools

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "tools/service/Admission.h"
 #include "tools/service/PipeInstance.h"
 #include "tools/service/Report.h"
 #include "tools/service/ServiceOptions.h"
@@ -14,28 +14,35 @@ namespace kadrel::tools {
 
 // Everything the service does for one port: the upload semaphore, the upload
 // and status pipes with one thread per instance, and the admission of upload
-// callers. Pipes or a semaphore that cannot be made are reported and left
-// out; the rest is served. Every thread ends when `stop` is set.
+// callers. Every thread ends when `stop`, an event of the service's own, is
+// set.
 class PortService {
 public:
+    // Claims the port: its upload semaphore (an existing one is opened: a
+    // caller that waits for a service makes it), its pipes, each from its
+    // first instance, and its admit event. Throws std::runtime_error with a
+    // message naming what could not be made and why. Serves and admits
+    // nothing yet, so that a service that cannot claim all its ports
+    // disturbs none of them.
     PortService(PortOptions options, DWORD instances, HANDLE stop, Report& report);
     PortService(const PortService&) = delete;
     PortService& operator=(const PortService&) = delete;
     // Sets `stop`: the service ends as a whole once any of its ports does.
     ~PortService();
 
+    // Serves the pipes and admits the first upload caller (without an admit
+    // event).
+    void start();
+
 private:
-    void createInstances(const std::wstring& pipeName, const char* what, DWORD instances,
+    void createInstances(const std::wstring& pipeName, const std::string& what, DWORD instances,
                          std::vector<std::unique_ptr<PipeInstance>>& into);
-    void startThreads();
     void stopThreads() noexcept;
 
     void serve(PipeInstance& pipe, bool upload);
     void answerUpload(PipeInstance& pipe);
     void answerStatus(PipeInstance& pipe);
     void admitOnEvent();
-    void admit() noexcept;
-    void reportFailure(const char* what, DWORD error);
     // The reply for the next request of a kind, and the report's note of it.
     const Bytes& nextReply(const std::vector<Bytes>& replies, std::atomic<std::size_t>& served,
                            std::string& note) const;
@@ -44,7 +51,7 @@ private:
     const HANDLE stop_;
     Report& report_;
     const std::string quotedPort_;
-    Handle semaphore_;
+    Admission admission_;
     Handle admitEvent_;
     std::vector<std::unique_ptr<PipeInstance>> uploadPipes_;
     std::vector<std::unique_ptr<PipeInstance>> statusPipes_;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct PortOptions {
     // Empty: admit a caller at start and after each served upload. Otherwise
     // admit one caller each time this named event is signalled.
     std::wstring admitEvent;
+    // How long an admitted caller may hold its turn without calling the
+    // upload pipe. Empty with an admit event: the event decides every
+    // admission.
+    std::optional<DWORD> admitTimeoutMs;
 };
 
 struct ServiceOptions {
@@ -32,7 +38,13 @@ struct Command {
     std::wstring eventToSignal;
 };
 
-// Throws std::invalid_argument with a message for the user.
+// A mistake on the command line; the message names the option.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError.
 Command parseCommandLine(int argc, const wchar_t* const* argv);
 
 extern const char usage[];

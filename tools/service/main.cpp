@@ -1,6 +1,8 @@
 // kadrel-service: a stand-in for the printer status-monitor service, for
 // tests and the demo. See `kadrel-service --help`.
 #include "tools/common/Handle.h"
+#include "tools/common/Utf8.h"
+#include "tools/service/ErrorText.h"
 #include "tools/service/PortService.h"
 #include "tools/service/Report.h"
 #include "tools/service/ServiceOptions.h"
@@ -10,40 +12,62 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 namespace kadrel::tools {
 namespace {
 
+void tell(const std::string& message) {
+    std::fprintf(stderr, "kadrel-service: %s\n", message.c_str());
+}
+
 int signalEvent(const std::wstring& name) {
     const Handle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+    if (!event && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+        tell("no service waits on the event \"" + utf8(name) + "\": no event has that name");
+        return 1;
+    }
     if (!event || !::SetEvent(event.get())) {
-        std::fprintf(stderr, "kadrel-service: cannot signal the event (error %lu)\n",
-                     ::GetLastError());
+        const DWORD error = ::GetLastError();
+        tell("cannot signal the event \"" + utf8(name) + "\": " + errorText(error) +
+             (error == ERROR_INVALID_HANDLE ? ": the name belongs to an object of another kind"
+                                            : ""));
         return 1;
     }
     return 0;
 }
 
+// Manual reset: every thread that waits sees it once it is set.
+Handle makeEvent(const std::string& what, const std::wstring& name) {
+    Handle event(::CreateEventW(nullptr, TRUE, FALSE, name.empty() ? nullptr : name.c_str()));
+    if (!event) {
+        throw cannotMakeKernelObject(what, name, ::GetLastError());
+    }
+    return event;
+}
+
 int serve(const ServiceOptions& options) {
     Report report;
-    // Manual reset: every thread of every port sees it once it is set.
-    const Handle stop(::CreateEventW(
-        nullptr, TRUE, FALSE, options.stopEvent.empty() ? nullptr : options.stopEvent.c_str()));
-    if (!stop) {
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                "CreateEventW (stop event)");
-    }
+    // Whoever starts the service may have made the stop event already.
+    const Handle stopEvent =
+        options.stopEvent.empty() ? Handle() : makeEvent("stop event", options.stopEvent);
+    // The threads end on an event of the service's own: a service that ends
+    // by its lifetime, or because it cannot claim a port, must not stop
+    // another one that waits on the same stop event.
+    const Handle ending = makeEvent("event to end the threads", std::wstring());
     {
+        // Every port is claimed before any is served.
         std::vector<std::unique_ptr<PortService>> ports;
         for (const PortOptions& port : options.ports) {
             ports.push_back(
-                std::make_unique<PortService>(port, options.instances, stop.get(), report));
+                std::make_unique<PortService>(port, options.instances, ending.get(), report));
+        }
+        for (const std::unique_ptr<PortService>& port : ports) {
+            port->start();
         }
         report.line("ready");
         // Bounded, so that a test that forgets to stop it leaves nothing behind.
-        ::WaitForSingleObject(stop.get(), options.lifetimeMs);
+        ::WaitForSingleObject(stopEvent ? stopEvent.get() : ending.get(), options.lifetimeMs);
     }
     report.line("stopped");
     return 0;
@@ -65,11 +89,12 @@ int wmain(int argc, wchar_t** argv) {
         case Command::Kind::serve:
             return serve(command.options);
         }
-    } catch (const std::invalid_argument& wrong) {
-        std::fprintf(stderr, "kadrel-service: %s\n", wrong.what());
+    } catch (const UsageError& mistake) {
+        tell(mistake.what());
+        std::fputs("see kadrel-service --help\n", stderr);
         return 2;
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "kadrel-service: %s\n", failure.what());
+        tell(failure.what());
     }
     return 1;
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace kadrel::tools {
+
+// "error N (the system's text for N)", for the service's messages.
+std::string errorText(DWORD error);
+
+// The failure to make a named object: a message that names `what` (such as
+// "upload pipe") and `name`, with the error, its meaning and, if given,
+// `why`: what the error means here.
+std::runtime_error cannotMake(const std::string& what, const std::wstring& name, DWORD error,
+                              const std::string& why = std::string());
+
+// The same for a named kernel object (semaphore, event), whose creation
+// fails with ERROR_INVALID_HANDLE when the name belongs to another kind.
+std::runtime_error cannotMakeKernelObject(const std::string& what, const std::wstring& name,
+                                          DWORD error);
+
+} // namespace kadrel::tools
