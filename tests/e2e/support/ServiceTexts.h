@@ -38,4 +38,15 @@ inline bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
+// The names a port's service serves, as the library forms them.
+inline std::wstring uploadPipeName(const std::wstring& port) {
+    return L"\\\\.\\pipe\\vorndelvarineprinterupload." + port;
+}
+inline std::wstring statusPipeName(const std::wstring& port) {
+    return L"\\\\.\\pipe\\vorndelvarineprinterstatus." + port;
+}
+inline std::wstring uploadSemaphoreName(const std::wstring& port) {
+    return L"vorndelvarineprinteruploadsemaphore" + port.substr(0, 224);
+}
+
 } // namespace kadrel::test
