@@ -5,6 +5,14 @@
 #include <memory>
 
 namespace kadrel::tools {
+namespace {
+
+std::runtime_error cannotMakeWith(const std::string& what, const std::wstring& name,
+                                  const std::string& reason) {
+    return std::runtime_error("cannot make the " + what + " \"" + utf8(name) + "\": " + reason);
+}
+
+} // namespace
 
 std::string errorText(DWORD error) {
     wchar_t* text = nullptr;
@@ -21,17 +29,19 @@ std::string errorText(DWORD error) {
     return "error " + std::to_string(error) + " (" + meaning + ")";
 }
 
+std::string kernelObjectErrorText(DWORD error) {
+    return errorText(error) +
+           (error == ERROR_INVALID_HANDLE ? ": the name belongs to an object of another kind" : "");
+}
+
 std::runtime_error cannotMake(const std::string& what, const std::wstring& name, DWORD error,
                               const std::string& why) {
-    return std::runtime_error("cannot make the " + what + " \"" + utf8(name) +
-                              "\": " + errorText(error) + (why.empty() ? "" : ": " + why));
+    return cannotMakeWith(what, name, errorText(error) + (why.empty() ? "" : ": " + why));
 }
 
 std::runtime_error cannotMakeKernelObject(const std::string& what, const std::wstring& name,
                                           DWORD error) {
-    return cannotMake(
-        what, name, error,
-        error == ERROR_INVALID_HANDLE ? "the name belongs to an object of another kind" : "");
+    return cannotMakeWith(what, name, kernelObjectErrorText(error));
 }
 
 } // namespace kadrel::tools

@@ -16,8 +16,11 @@ std::string errorText(DWORD error);
 std::runtime_error cannotMake(const std::string& what, const std::wstring& name, DWORD error,
                               const std::string& why = std::string());
 
-// The same for a named kernel object (semaphore, event), whose creation
+// errorText() for a call on a named kernel object (semaphore, event), which
 // fails with ERROR_INVALID_HANDLE when the name belongs to another kind.
+std::string kernelObjectErrorText(DWORD error);
+
+// cannotMake() for a named kernel object, in the words of kernelObjectErrorText().
 std::runtime_error cannotMakeKernelObject(const std::string& what, const std::wstring& name,
                                           DWORD error);
 

@@ -37,7 +37,9 @@ Handle claimSemaphore(const std::wstring& port) {
     const std::wstring name = semaphorePrefix + port.substr(0, semaphorePortLength);
     Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     if (!semaphore) {
-        throw cannotMakeKernelObject("upload semaphore", name, ::GetLastError());
+        // Read first: making the message's strings may touch it.
+        const DWORD error = ::GetLastError();
+        throw cannotMakeKernelObject("upload semaphore", name, error);
     }
     return semaphore;
 }
@@ -48,11 +50,11 @@ Handle claimAdmitEvent(const std::wstring& name) {
     }
     Handle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
     const DWORD error = ::GetLastError();
-    // An event that exists already may be a set manual-reset one, which
-    // would admit every caller: the name must be new.
     if (!event) {
         throw cannotMakeKernelObject("admit event", name, error);
     }
+    // An event that exists already may be a set manual-reset one, which
+    // would admit every caller: the name must be new.
     if (error == ERROR_ALREADY_EXISTS) {
         throw cannotMake("admit event", name, error, "an event of that name exists already");
     }

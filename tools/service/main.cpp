@@ -29,9 +29,7 @@ int signalEvent(const std::wstring& name) {
     }
     if (!event || !::SetEvent(event.get())) {
         const DWORD error = ::GetLastError();
-        tell("cannot signal the event \"" + utf8(name) + "\": " + errorText(error) +
-             (error == ERROR_INVALID_HANDLE ? ": the name belongs to an object of another kind"
-                                            : ""));
+        tell("cannot signal the event \"" + utf8(name) + "\": " + kernelObjectErrorText(error));
         return 1;
     }
     return 0;
