@@ -6,6 +6,7 @@
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
+#include "tests/e2e/support/Uploads.h"
 #include "tests/e2e/support/TestPrinter.h"
 #include "tests/e2e/support/ToolRun.h"
 #include "tools/common/Handle.h"
@@ -23,25 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// An upload waits for its turn without a time limit: every call is bounded here.
-constexpr auto callBound = 10s;
-// Long enough to see that a caller is held, short enough to keep tests quick.
-constexpr auto heldFor = 500ms;
 const std::wstring service = L"kadrel-service.exe";
-
-std::future<Outcome> startUpload(std::wstring port) {
-    return startCall([port = std::move(port)] {
-        return kadrelLibrary().setUploadFileW(port.c_str(), L"C:\\print\\job.prn", L"copies=1");
-    });
-}
-
-Outcome finishWithin(std::future<Outcome> call) {
-    if (call.wait_for(callBound) != std::future_status::ready) {
-        ADD_FAILURE() << "the upload did not return within the bound";
-        return {-1, 0};
-    }
-    return call.get();
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -4,6 +4,7 @@
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
+#include "tests/e2e/support/Uploads.h"
 #include "tools/common/Handle.h"
 
 #include <gtest/gtest.h>
@@ -18,50 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-const std::wstring semaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
-// An upload waits for its turn without a time limit: every call is bounded here.
-constexpr auto callBound = 10s;
-// Long enough to see that a caller is held, short enough to keep tests quick.
-constexpr auto heldFor = 500ms;
-
-using WideText = std::optional<std::wstring>;
-using NarrowText = std::optional<std::string>;
-
-const wchar_t* pointer(const WideText& text) {
-    return text ? text->c_str() : nullptr;
-}
-const char* pointer(const NarrowText& text) {
-    return text ? text->c_str() : nullptr;
-}
-
-Outcome finishWithin(std::future<Outcome> call) {
-    if (call.wait_for(callBound) != std::future_status::ready) {
-        ADD_FAILURE() << "the upload did not return within the bound";
-        return {-1, 0};
-    }
-    return call.get();
-}
-
-std::future<Outcome> startUpload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-                                 WideText parameter = L"copies=1") {
-    return startCall(
-        [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
-            return kadrelLibrary().setUploadFileW(port.c_str(), pointer(file), pointer(parameter));
-        });
-}
-
-Outcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-               WideText parameter = L"copies=1") {
-    return finishWithin(startUpload(std::move(port), std::move(file), std::move(parameter)));
-}
-
-Outcome uploadNarrow(std::string port, NarrowText file, NarrowText parameter) {
-    return finishWithin(startCall(
-        [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
-            return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));
-        }));
-}
 
 std::string uploadLinePrefix(const std::wstring& port) {
     return "upload port=\"" + ascii(port) + "\" ";
@@ -112,7 +69,7 @@ TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     const std::wstring port = uniqueName(L"no-pipe");
     // Admits the caller as the service would, but no pipe follows.
     const tools::Handle semaphore(
-        ::CreateSemaphoreW(nullptr, 1, 1, (semaphorePrefix + port).c_str()));
+        ::CreateSemaphoreW(nullptr, 1, 1, uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(semaphore);
 
     const auto start = Clock::now();
@@ -198,7 +155,7 @@ TEST(Upload, ServiceRefusesAnUnreadableAddressAndGoesOn) {
 TEST(Upload, ServiceRefusesMalformedRequestsAndGoesOn) {
     const std::wstring port = uniqueName(L"malformed");
     ServiceProcess service({L"--port", port});
-    const std::wstring pipe = L"\\\\.\\pipe\\vorndelvarineprinterupload." + port;
+    const std::wstring pipe = uploadPipeName(port);
     for (const DWORD size : {0u, 3u, 17u, 100u}) {
         SCOPED_TRACE("request of " + std::to_string(size) + " bytes");
         std::vector<char> request(size, 'x');
@@ -250,9 +207,10 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     // No service can serve this port: a pipe name of 336 characters is
     // beyond what the system allows, and kadrel-service refuses it. The test
     // releases the semaphores as a service would.
-    const tools::Handle whole(::CreateSemaphoreW(nullptr, 0, 1, (semaphorePrefix + port).c_str()));
+    const tools::Handle whole(
+        ::CreateSemaphoreW(nullptr, 0, 1, (uploadSemaphorePrefix + port).c_str()));
     const tools::Handle first224(
-        ::CreateSemaphoreW(nullptr, 0, 1, (semaphorePrefix + port.substr(0, 224)).c_str()));
+        ::CreateSemaphoreW(nullptr, 0, 1, uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(whole);
     ASSERT_TRUE(first224);
 

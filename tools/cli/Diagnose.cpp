@@ -7,6 +7,7 @@
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
 #include <windows.h>
@@ -27,10 +28,6 @@ constexpr std::size_t printersShown = 5;
 
 std::string quote(const std::wstring& text) {
     return "\"" + utf8(text) + "\"";
-}
-
-std::string errorText(DWORD error) {
-    return "error " + std::to_string(error) + " (" + systemText(error) + ")";
 }
 
 // The lines of one walk, and whether any step failed.

@@ -1,6 +1,6 @@
 #include "tools/cli/ErrorMeaning.h"
 
-#include "tools/common/Utf8.h"
+#include "tools/common/SystemText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,24 +51,6 @@ constexpr Meaning statusMeanings[] = {
 };
 
 } // namespace
-
-std::string systemText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owner(text, &::LocalFree);
-    if (length == 0) {
-        return "unknown error";
-    }
-    std::string result = utf8(std::wstring_view(text, length));
-    // The system's texts end in a line break.
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                               result.back() == ' ' || result.back() == '.')) {
-        result.pop_back();
-    }
-    return result;
-}
 
 std::string errorMeaning(Operation operation, DWORD error) {
     const auto find = [error](const auto& table) -> const char* {

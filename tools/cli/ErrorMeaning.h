@@ -18,8 +18,4 @@ std::string errorMeaning(Operation operation, DWORD error);
 // function named after the operation.
 std::string describeOutcome(Operation operation, const Outcome& outcome);
 
-// The system's text for an error code, without its closing full stop and
-// line break; "unknown error" when the system has none.
-std::string systemText(DWORD error);
-
 } // namespace kadrel::tools

@@ -7,6 +7,7 @@
 #include "tools/cli/ExitCode.h"
 #include "tools/cli/LibraryVersion.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
 #include <cstdio>

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "tools/common/SystemText.h"
+
 #include <windows.h>
 
 #include <stdexcept>
 #include <string>
 
 namespace kadrel::tools {
-
-// "error N (the system's text for N)", for the service's messages.
-std::string errorText(DWORD error);
 
 // The failure to make a named object: a message that names `what` (such as
 // "upload pipe") and `name`, with the error, its meaning and, if given,

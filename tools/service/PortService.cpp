@@ -1,5 +1,6 @@
 #include "tools/service/PortService.h"
 
+#include "client/ServiceNames.h"
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/Quote.h"
@@ -12,11 +13,10 @@
 namespace kadrel::tools {
 namespace {
 
-constexpr wchar_t uploadPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
-constexpr wchar_t statusPipePrefix[] = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
-constexpr wchar_t semaphorePrefix[] = L"vorndelvarineprinteruploadsemaphore";
-// The library names the semaphore with the first 224 characters of the port.
-constexpr std::size_t semaphorePortLength = 224;
+using com::VornDelvarine::client::statusPipeName;
+using com::VornDelvarine::client::uploadPipeName;
+using com::VornDelvarine::client::uploadSemaphoreName;
+
 // How long a connected caller may take over each step of an exchange.
 constexpr DWORD exchangeStepMs = 5000;
 constexpr std::size_t uploadRequestSize = 16;
@@ -34,7 +34,7 @@ std::string describe(const ClientText& text) {
 }
 
 Handle claimSemaphore(const std::wstring& port) {
-    const std::wstring name = semaphorePrefix + port.substr(0, semaphorePortLength);
+    const std::wstring name = uploadSemaphoreName(port);
     Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     if (!semaphore) {
         // Read first: making the message's strings may touch it.
@@ -68,8 +68,8 @@ PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Repo
       quotedPort_(quoteWide(options_.name)),
       admission_(claimSemaphore(options_.name), options_.admitTimeoutMs),
       admitEvent_(claimAdmitEvent(options_.admitEvent)) {
-    createInstances(uploadPipePrefix + options_.name, "upload pipe", instances, uploadPipes_);
-    createInstances(statusPipePrefix + options_.name, "status pipe", instances, statusPipes_);
+    createInstances(uploadPipeName(options_.name), "upload pipe", instances, uploadPipes_);
+    createInstances(statusPipeName(options_.name), "status pipe", instances, statusPipes_);
 }
 
 PortService::~PortService() {

@@ -38,7 +38,10 @@ inline bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-// The names a port's service serves, as the library forms them.
+// The names a port's service serves, as the library forms them, written
+// out here rather than taken from the library's code, so that a slip in the
+// code is not repeated by its tests.
+inline const std::wstring uploadSemaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
 inline std::wstring uploadPipeName(const std::wstring& port) {
     return L"\\\\.\\pipe\\vorndelvarineprinterupload." + port;
 }
@@ -46,7 +49,7 @@ inline std::wstring statusPipeName(const std::wstring& port) {
     return L"\\\\.\\pipe\\vorndelvarineprinterstatus." + port;
 }
 inline std::wstring uploadSemaphoreName(const std::wstring& port) {
-    return L"vorndelvarineprinteruploadsemaphore" + port.substr(0, 224);
+    return uploadSemaphorePrefix + port.substr(0, 224);
 }
 
 } // namespace kadrel::test

@@ -1,0 +1,31 @@
+#include "tools/common/SystemText.h"
+
+#include "tools/common/Utf8.h"
+
+#include <memory>
+
+namespace kadrel::tools {
+
+std::string systemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owner(text, &::LocalFree);
+    if (length == 0) {
+        return "no text known";
+    }
+    std::string meaning = utf8(std::wstring_view(text, length));
+    // The system's texts end in a full stop and a line break.
+    while (!meaning.empty() && (meaning.back() == '\n' || meaning.back() == '\r' ||
+                                meaning.back() == ' ' || meaning.back() == '.')) {
+        meaning.pop_back();
+    }
+    return meaning;
+}
+
+std::string errorText(DWORD error) {
+    return "error " + std::to_string(error) + " (" + systemText(error) + ")";
+}
+
+} // namespace kadrel::tools
