@@ -8,10 +8,10 @@ namespace com::VornDelvarine::client {
 // namespace. Windows collapses "." and ".." segments of a \\.\ name before it
 // opens anything, so a port such as "x\..\victim" names \\.\pipe\victim, and
 // enough of them name any file. Such a name is one any of whose segments,
-// split at '\' and '/' and with trailing spaces removed (which the path
-// rules drop too), is made only of dots. Every other name, with separators
-// or not, is one peers may rely on and passes unchanged. Inline, so that the
-// tools judge a port exactly as the library does.
+// split at '\' and '/' and with trailing spaces removed (".. " counts as
+// ".."), is made only of dots. Every other name, with separators or not, is
+// one peers may rely on and passes unchanged. Inline, so that the tools
+// judge a port exactly as the library does.
 inline bool leavesPipeNamespace(std::wstring_view portName) noexcept {
     while (!portName.empty()) {
         const std::size_t end = portName.find_first_of(L"\\/");
