@@ -33,7 +33,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int callerCount = 8;
 constexpr int statusCallsPerCaller = 240;
 constexpr int uploadEvery = 2; // an upload after every second status query
-constexpr ULONGLONG allCallsWithinMs = 90 * 1000;
+// Within the test's time limit, so that a run that stalls reports how far it
+// got instead of being stopped without a word.
+constexpr ULONGLONG allCallsWithinMs = 30 * 1000;
 
 void putDword(Bytes& reply, std::size_t offset, std::uint32_t value) {
     std::memcpy(reply.data() + offset, &value, sizeof(value));

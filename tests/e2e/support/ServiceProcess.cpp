@@ -1,5 +1,6 @@
 #include "tests/e2e/support/ServiceProcess.h"
 
+#include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/CommandLine.h"
 #include "tests/e2e/support/ProgramFolder.h"
 
@@ -50,19 +51,7 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     tools::Handle childOutput(writeEnd);
     ::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = childOutput.get();
-    startup.hStdError = childOutput.get();
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &started)) {
-        fail("cannot start kadrel-service.exe");
-    }
-    ::CloseHandle(started.hThread);
-    process_.reset(started.hProcess);
+    process_ = startChild(std::move(line), childOutput.get(), childOutput.get());
     // The write end now lives in the service only: the reader sees the end
     // of the output when the service exits, also one that ends before it
     // is ready.

@@ -1,5 +1,6 @@
 #include "tests/e2e/support/ToolRun.h"
 
+#include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/CommandLine.h"
 #include "tests/e2e/support/ProgramFolder.h"
 #include "tools/common/Handle.h"
@@ -54,19 +55,8 @@ ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& ar
     OutputPipe err = makeOutputPipe();
     std::wstring line = commandLine(programFolder() + program, arguments);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = out.writeEnd.get();
-    startup.hStdError = err.writeEnd.get();
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &started)) {
-        fail("cannot start " + std::string(program.begin(), program.end()));
-    }
-    ::CloseHandle(started.hThread);
-    const tools::Handle process(started.hProcess);
+    const tools::Handle process =
+        startChild(std::move(line), out.writeEnd.get(), err.writeEnd.get());
     // The write ends now live in the tool only: the readers see the end of
     // its output when it exits.
     out.writeEnd.reset();
