@@ -46,10 +46,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // What a failed expectation shows of a run.
 std::string shown(const ToolRun& run) {
     return "exit " + std::to_string(run.exitCode) + (run.timedOut ? " (timed out)" : "") +

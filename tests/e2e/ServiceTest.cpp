@@ -26,10 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::wstring service = L"kadrel-service.exe";
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // A service that could not claim what it needs: it says what and why on
 // stderr, with the error number, and never gets ready.
 void expectRefusedStart(const ToolRun& run, const std::string& named) {

@@ -2,6 +2,8 @@
 
 #include "kadrel.h"
 
+#include "tools/common/ModuleFile.h"
+
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -17,22 +19,6 @@ HMODULE moduleHolding(const void* address) noexcept {
         return nullptr;
     }
     return module;
-}
-
-std::wstring moduleFile(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // The version resource's FileVersion text, read through its first

@@ -1,5 +1,7 @@
 #include "tests/e2e/support/ProgramFolder.h"
 
+#include "tools/common/ModuleFile.h"
+
 #include <windows.h>
 
 #include <stdexcept>
@@ -7,18 +9,9 @@
 namespace kadrel::test {
 
 std::wstring programFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            throw std::runtime_error("GetModuleFileNameW failed");
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
+    const std::wstring path = tools::moduleFile(nullptr);
+    if (path.empty()) {
+        throw std::runtime_error("GetModuleFileNameW failed");
     }
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }

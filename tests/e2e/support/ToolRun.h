@@ -22,4 +22,9 @@ struct ToolRun {
 ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& arguments,
                 DWORD timeoutMs = 15000);
 
+// Whether a tool's output holds `part`.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 } // namespace kadrel::test
