@@ -1,5 +1,6 @@
 // kadrel-bench: what the library's two exchanges cost against the stand-in
-// service, beside the bare system calls they are made of; the heap blocks of
+// service, beside the bare system calls they are made of; what its own code
+// costs with instant fakes in place of the system calls; the heap blocks of
 // one call and why each is there; status throughput with several threads;
 // the CPU a caller burns while it waits for a service that is not running;
 // memory growth over many calls; the cost of a call-trace push and pop. It
@@ -10,6 +11,7 @@
 #include "bench/LinkedCode.h"
 #include "bench/Measure.h"
 #include "bench/MemoryUse.h"
+#include "bench/OwnCost.h"
 #include "bench/Results.h"
 
 #include "core/StackTrace.h"
@@ -297,6 +299,11 @@ Results run(int calls) {
     SYSTEM_INFO system{};
     ::GetSystemInfo(&system);
     results.processors = system.dwNumberOfProcessors;
+
+    // First, while nothing else runs in the process, and so that fakes that
+    // stopped fitting the library end the run at once.
+    progress("the library's own code with instant fakes, beside bare sequences");
+    results.ownCost = measureOwnCost();
 
     progress("starting the service and registering the printers");
     const Setting setting;

@@ -103,6 +103,7 @@ void printTable(const Results& results) {
     std::printf("(us: microseconds; library: through kadrel.dll; baseline: the same system calls\n"
                 " made directly; ratio: library / baseline; the two take turns, AB BA ...; the\n"
                 " targets are for the ratio of the medians)\n");
+    printOwnCost(results.ownCost);
 
     std::printf("\n%-*s %8s %8s %12s\n", nameWidth, "heap blocks in one call", "counted", "needed",
                 "freed in it");

@@ -2,6 +2,7 @@
 
 #include "bench/AllocationCount.h"
 #include "bench/Measure.h"
+#include "bench/OwnCost.h"
 
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Results {
     unsigned processors = 0;
     Comparison status;
     Comparison upload;
+    OwnCost ownCost;
     std::vector<AllocationFigure> allocations;
     std::vector<ThroughputFigure> throughput;
     std::vector<WaitFigure> waits;

@@ -1,0 +1,540 @@
+#include "bench/OwnCost.h"
+
+#include "bench/AllocationCount.h"
+#include "bench/LinkedCode.h"
+#include "client/CallOutcome.h"
+#include "client/ServiceNames.h"
+#include "client/StatusReply.h"
+#include "core/KernelCalls.h"
+#include "core/ObjectHeap.h"
+#include "core/TypedBuffers.h"
+#include "spooler/SpoolerCalls.h"
+#include "spooler/Win32Printer.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kadrel::bench {
+namespace {
+
+namespace vorn = com::VornDelvarine;
+using vorn::client::CallOutcome;
+
+// A sample times this many calls in a row: one call is a few hundred
+// nanoseconds, too short for a clock reading of its own.
+constexpr int callsPerSample = 1000;
+constexpr int samples = 400;
+constexpr int warmUpSamples = 20;
+constexpr int ratioBlocks = 10;
+
+// Each byte as the UTF-16 code unit of the same value, as the narrow forms
+// widen their texts, so that both forms get the same texts.
+template <std::size_t N>
+constexpr std::array<wchar_t, N> widened(const char (&text)[N]) noexcept {
+    std::array<wchar_t, N> wide{};
+    for (std::size_t i = 0; i < N; ++i) {
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    }
+    return wide;
+}
+
+// Every text is longer than a short string's inline capacity, so that a
+// narrow form's wide copy of it is a heap block, as it is for most real
+// names and paths.
+constexpr char narrowPrinter[] = "Office printer, second floor";
+constexpr char narrowPort[] = "IP_192.168.10.20";
+constexpr char narrowFilePath[] = "C:\\bench\\output\\report.prn";
+constexpr char narrowParameter[] = "copies=1 collate=yes";
+constexpr auto widePrinter = widened(narrowPrinter);
+constexpr auto widePort = widened(narrowPort);
+constexpr auto wideFilePath = widened(narrowFilePath);
+constexpr auto wideParameter = widened(narrowParameter);
+
+// The fakes' answers.
+
+// The spooler's level-2 record as it lays one out: the record, then the
+// texts its pointers refer to. Only the port name is set.
+struct Level2Image {
+    PRINTER_INFO_2W info;
+    std::array<wchar_t, widePort.size()> port;
+};
+const Level2Image level2Image{{}, widePort};
+
+// A reply the library accepts: value0 1, four data bytes.
+constexpr std::size_t dataLengthOffset = 0x7C;
+constexpr std::size_t dataOffset = 0x80;
+constexpr std::uint8_t replyData[] = {0x0A, 0x0B, 0x0C, 0x0D};
+const vorn::client::StatusReply statusReply = [] {
+    vorn::client::StatusReply reply{};
+    reply[0] = 1;
+    reply[dataLengthOffset] = sizeof(replyData);
+    std::copy(std::begin(replyData), std::end(replyData), reply.begin() + dataOffset);
+    return reply;
+}();
+constexpr char finishReply[] = "finish"; // sent without its NUL
+
+// Stand for an open printer and a semaphore: no fake looks at them.
+HANDLE fakeHandle() noexcept {
+    return reinterpret_cast<HANDLE>(std::uintptr_t{0x5D1});
+}
+
+BOOL WINAPI openPrinter(LPWSTR, LPHANDLE printer, LPPRINTER_DEFAULTSW) {
+    *printer = fakeHandle();
+    return TRUE;
+}
+
+BOOL WINAPI closePrinter(HANDLE) {
+    return TRUE;
+}
+
+// The spooler's two-call protocol: the size query fails for want of a
+// buffer and tells the size, the fill copies the record and points its port
+// name into the caller's buffer.
+BOOL WINAPI getPrinter(HANDLE, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    *needed = sizeof(Level2Image);
+    if (level != 2) {
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (buffer == nullptr || size < sizeof(Level2Image)) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, &level2Image, sizeof(Level2Image));
+    reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
+        reinterpret_cast<LPWSTR>(buffer + offsetof(Level2Image, port));
+    return TRUE;
+}
+
+BOOL answer(const void* bytes, DWORD count, LPVOID reply, DWORD capacity,
+            LPDWORD bytesRead) noexcept {
+    if (count > capacity) {
+        *bytesRead = 0;
+        ::SetLastError(ERROR_MORE_DATA);
+        return FALSE;
+    }
+    std::memcpy(reply, bytes, count);
+    *bytesRead = count;
+    return TRUE;
+}
+
+BOOL WINAPI answerStatus(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, LPDWORD bytesRead,
+                         DWORD) {
+    return answer(statusReply.data(), static_cast<DWORD>(statusReply.size()), reply, capacity,
+                  bytesRead);
+}
+
+BOOL WINAPI answerFinish(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, LPDWORD bytesRead,
+                         DWORD) {
+    return answer(finishReply, sizeof(finishReply) - 1, reply, capacity, bytesRead);
+}
+
+HANDLE WINAPI createSemaphore(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) {
+    return fakeHandle();
+}
+
+// The service admits the caller at once.
+DWORD WINAPI waitForSingleObject(HANDLE, DWORD) {
+    return WAIT_OBJECT_0;
+}
+
+BOOL WINAPI closeHandle(HANDLE) {
+    return TRUE;
+}
+
+DWORD WINAPI tickCount() {
+    return 1'000'000;
+}
+
+// The library's kernel and spooler call tables set to the instant fakes,
+// with `pipe` as the pipe call, for the life of the object; the real tables
+// come back however it ends. The calls the succeeding paths do not make stay
+// real.
+class InstantFakes {
+public:
+    explicit InstantFakes(decltype(&::CallNamedPipeW) pipe) noexcept
+        : kernel_(vorn::kernelCalls()), spooler_(vorn::win32api::spoolerCalls()) {
+        vorn::KernelCalls& kernel = vorn::kernelCalls();
+        kernel.callNamedPipe = pipe;
+        kernel.createSemaphore = &createSemaphore;
+        kernel.waitForSingleObject = &waitForSingleObject;
+        kernel.closeHandle = &closeHandle;
+        kernel.getTickCount = &tickCount;
+        vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
+        spooler.openPrinter = &openPrinter;
+        spooler.closePrinter = &closePrinter;
+        spooler.getPrinter = &getPrinter;
+    }
+    InstantFakes(const InstantFakes&) = delete;
+    InstantFakes& operator=(const InstantFakes&) = delete;
+    ~InstantFakes() {
+        vorn::kernelCalls() = kernel_;
+        vorn::win32api::spoolerCalls() = spooler_;
+    }
+
+private:
+    vorn::KernelCalls kernel_;
+    vorn::win32api::SpoolerCalls spooler_;
+};
+
+// The bare sequences: the same fake calls, through the same tables, written
+// out by hand with nothing of the framework around them and only the heap
+// blocks the design needs. They make one pipe attempt and no retry loop (the
+// fakes answer the first one) and judge the answer as the library does.
+
+// A block of the framework's object heap the size of one of its objects,
+// freed with it: what IRefCounted2's operator new and delete do.
+class ObjectBlock {
+public:
+    explicit ObjectBlock(std::size_t size) : block_(vorn::objectHeap().allocate(size)) {
+        if (block_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    ObjectBlock(const ObjectBlock&) = delete;
+    ObjectBlock& operator=(const ObjectBlock&) = delete;
+    ~ObjectBlock() { vorn::objectHeap().deallocate(block_); }
+
+private:
+    void* block_;
+};
+
+class OpenPrinter {
+public:
+    explicit OpenPrinter(HANDLE printer) noexcept : printer_(printer) {}
+    OpenPrinter(const OpenPrinter&) = delete;
+    OpenPrinter& operator=(const OpenPrinter&) = delete;
+    ~OpenPrinter() { vorn::win32api::spoolerCalls().closePrinter(printer_); }
+
+    HANDLE get() const noexcept { return printer_; }
+
+private:
+    HANDLE printer_;
+};
+
+// A service name on the stack: the prefix, the text and a NUL. False when
+// they do not fit; the design would then take a heap block, which the fakes'
+// port never needs.
+using NameBlock = std::array<wchar_t, MAX_PATH>;
+bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text) noexcept {
+    if (prefix.size() + text.size() >= name.size()) {
+        return false;
+    }
+    const auto end = std::copy(prefix.begin(), prefix.end(), name.begin());
+    *std::copy(text.begin(), text.end(), end) = L'\0';
+    return true;
+}
+
+BOOL reported(CallOutcome outcome) noexcept {
+    ::SetLastError(outcome.lastError);
+    return outcome.result;
+}
+
+// The design's three blocks (the printer object, the level-2 buffer object
+// and its record block), each made as the library makes it and freed in the
+// library's order before the last-error value is set.
+CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
+    const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
+    const vorn::KernelCalls& kernel = vorn::kernelCalls();
+
+    const ObjectBlock printerObject(sizeof(vorn::win32api::Win32Printer));
+    PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
+    HANDLE opened = nullptr;
+    if (!spooler.openPrinter(const_cast<LPWSTR>(printerName), &opened, &defaults)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const OpenPrinter printer(opened);
+    DWORD needed = 0;
+    if (spooler.getPrinter(printer.get(), 2, nullptr, 0, &needed) ||
+        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const ObjectBlock bufferObject(sizeof(vorn::win32api::PrinterInfo2Buffer));
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[needed]);
+    if (!spooler.getPrinter(printer.get(), 2, block.get(), needed, &needed)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    NameBlock pipeName;
+    if (info->pPortName == nullptr ||
+        !joinName(pipeName, vorn::client::statusPipePrefix, info->pPortName)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+
+    char request[] = "status"; // sent with its NUL
+    vorn::client::StatusReply reply;
+    DWORD bytesRead = 0;
+    kernel.getTickCount(); // the start of the retry limit
+    if (!kernel.callNamedPipe(pipeName.data(), request, sizeof(request), reply.data(),
+                              static_cast<DWORD>(reply.size()), &bytesRead, 1000)) {
+        return {FALSE, ::GetLastError()};
+    }
+    if (!vorn::client::copyStatusReply(reply, bytesRead, record)) {
+        return {FALSE, ERROR_NOT_READY};
+    }
+    return {TRUE, ERROR_SUCCESS};
+}
+
+BOOL bareStatusQuery(const wchar_t* printerName, PrinterStatusRecord& record) {
+    return reported(bareStatusSteps(printerName, record));
+}
+
+// No heap block: both names are built on the stack from one length scan of
+// the port name.
+CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
+                            const wchar_t* uploadParameter) {
+    const vorn::KernelCalls& kernel = vorn::kernelCalls();
+    const std::wstring_view port(portName);
+    NameBlock pipeName;
+    NameBlock semaphoreName;
+    if (!joinName(pipeName, vorn::client::uploadPipePrefix, port) ||
+        !joinName(semaphoreName, vorn::client::uploadSemaphorePrefix,
+                  port.substr(0, vorn::client::semaphorePortLength))) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    std::uint64_t request[] = {reinterpret_cast<std::uintptr_t>(filePath),
+                               reinterpret_cast<std::uintptr_t>(uploadParameter)};
+    std::array<char, 260> reply;
+
+    kernel.getTickCount(); // the start of both retry limits
+    if (const HANDLE semaphore = kernel.createSemaphore(nullptr, 0, 1, semaphoreName.data())) {
+        kernel.waitForSingleObject(semaphore, INFINITE);
+        kernel.closeHandle(semaphore);
+    }
+    DWORD bytesRead = 0;
+    if (!kernel.callNamedPipe(pipeName.data(), request, sizeof(request), reply.data(),
+                              static_cast<DWORD>(reply.size()), &bytesRead,
+                              NMPWAIT_USE_DEFAULT_WAIT)) {
+        return {FALSE, ::GetLastError()};
+    }
+    if (bytesRead == 0) {
+        return {FALSE, ERROR_NOT_READY};
+    }
+    const bool finish =
+        bytesRead <= sizeof(finishReply) && std::memcmp(reply.data(), finishReply, bytesRead) == 0;
+    return {TRUE, finish ? DWORD{ERROR_SUCCESS} : DWORD{1}};
+}
+
+BOOL bareUpload(const wchar_t* portName, const wchar_t* filePath, const wchar_t* uploadParameter) {
+    return reported(bareUploadSteps(portName, filePath, uploadParameter));
+}
+
+// One side of a comparison and what its calls must leave behind.
+struct Side {
+    const char* name;
+    Call call;
+    PrinterStatusRecord* record; // what the call fills; null for an upload
+};
+
+constexpr DWORD poisonedError = 0xDEADBEEF;
+
+// Whatever a call must write is poisoned first, so that "filled" is proven.
+void poison(const Side& side) noexcept {
+    ::SetLastError(poisonedError);
+    if (side.record != nullptr) {
+        std::memset(side.record, 0xCC, sizeof(*side.record));
+    }
+}
+
+bool filledFromReply(const PrinterStatusRecord& record) noexcept {
+    return record.value0 == 1 && record.value1 == 0 && record.dataLength == sizeof(replyData) &&
+           std::equal(std::begin(replyData), std::end(replyData), record.data);
+}
+
+// Checks the outcome of a side's last call, read at once after it.
+void checkSucceeded(const Side& side, BOOL result, int failures, const char* which) {
+    const DWORD error = ::GetLastError();
+    const bool filled = side.record == nullptr || filledFromReply(*side.record);
+    if (result == TRUE && error == ERROR_SUCCESS && filled && failures == 0) {
+        return;
+    }
+    throw std::runtime_error(
+        "own cost with instant fakes: " + std::string(side.name) + ", " + which + ": result " +
+        std::to_string(result) + ", last error " + std::to_string(error) +
+        (filled ? "" : ", record not filled") +
+        (failures > 0 ? ", " + std::to_string(failures) + " calls failed" : std::string()));
+}
+
+double secondsPerTick() noexcept {
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return 1.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// One sample: `callsPerSample` calls in a row, timed together, with the last
+// one's outcome checked. The poisoning and the check lie outside the clock.
+void timeSample(const Side& side, Timings& into) {
+    static const double tickSeconds = secondsPerTick();
+    poison(side);
+    int failures = 0;
+    BOOL result = FALSE;
+    LARGE_INTEGER before;
+    LARGE_INTEGER after;
+    ::QueryPerformanceCounter(&before);
+    for (int i = 0; i < callsPerSample; ++i) {
+        result = side.call();
+        failures += result ? 0 : 1;
+    }
+    // The clock leaves the last-error value alone.
+    ::QueryPerformanceCounter(&after);
+    checkSucceeded(side, result, failures, "a timed call");
+    into.micros.push_back(static_cast<double>(after.QuadPart - before.QuadPart) * tickSeconds *
+                          1e6 / callsPerSample);
+}
+
+double medianOf(const std::vector<double>& values, std::size_t from, std::size_t to) {
+    Timings part;
+    part.micros.assign(values.begin() + static_cast<std::ptrdiff_t>(from),
+                       values.begin() + static_cast<std::ptrdiff_t>(to));
+    return part.median();
+}
+
+// The two sides take turns, AB BA AB ..., so that a drift of the machine and
+// any advantage of going first fall on both alike. The first call of each
+// side is checked before any is timed, the last with the last sample.
+Comparison compareSides(const Side& a, const Side& b) {
+    for (const Side* side : {&a, &b}) {
+        poison(*side);
+        const BOOL result = side->call();
+        checkSucceeded(*side, result, 0, "the first call");
+    }
+    Timings discarded;
+    for (int i = 0; i < warmUpSamples; ++i) {
+        timeSample(a, discarded);
+        timeSample(b, discarded);
+    }
+    Comparison comparison;
+    for (int i = 0; i < samples; ++i) {
+        const bool aFirst = i % 2 == 0;
+        timeSample(aFirst ? a : b, aFirst ? comparison.library : comparison.baseline);
+        timeSample(aFirst ? b : a, aFirst ? comparison.baseline : comparison.library);
+    }
+    const std::size_t blockSize = samples / ratioBlocks;
+    for (std::size_t from = 0; from + blockSize <= comparison.library.micros.size();
+         from += blockSize) {
+        comparison.blockRatios.push_back(
+            medianOf(comparison.library.micros, from, from + blockSize) /
+            medianOf(comparison.baseline.micros, from, from + blockSize));
+    }
+    return comparison;
+}
+
+std::size_t blocksOfOneCall(const Side& side) {
+    return allocationsDuring([&side] { side.call(); }).made.size();
+}
+
+OwnCostFigure compare(const Side& a, const Side& b, double target) {
+    OwnCostFigure figure{a.name, b.name, compareSides(a, b), 0, 0, target};
+    figure.blocks = blocksOfOneCall(a);
+    figure.againstBlocks = blocksOfOneCall(b);
+    return figure;
+}
+
+std::string ratioRange(const Comparison& comparison) {
+    if (comparison.blockRatios.empty()) {
+        return {};
+    }
+    const auto [low, high] =
+        std::minmax_element(comparison.blockRatios.begin(), comparison.blockRatios.end());
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f to %.3f", *low, *high);
+    return text;
+}
+
+// Every line starts with a name column this wide, as in the other tables.
+constexpr int nameWidth = 24;
+
+double nanos(const Timings& timings) {
+    return 1000.0 * timings.median();
+}
+
+} // namespace
+
+OwnCost measureOwnCost() {
+    const test::KadrelLibrary& linked = linkedLibrary();
+    PrinterStatusRecord libraryRecord;
+    PrinterStatusRecord otherRecord;
+    OwnCost cost{samples, callsPerSample, {}, {}};
+
+    const Side statusW{
+        "GetVornPrinterStatusW",
+        [&] { return linked.getVornPrinterStatusW(widePrinter.data(), &libraryRecord); },
+        &libraryRecord};
+    const Side uploadW{"SetUploadFileW",
+                       [&] {
+                           return linked.setUploadFileW(widePort.data(), wideFilePath.data(),
+                                                        wideParameter.data());
+                       },
+                       nullptr};
+    {
+        const InstantFakes fakes(&answerStatus);
+        const Side bare{"bare sequence",
+                        [&] { return bareStatusQuery(widePrinter.data(), otherRecord); },
+                        &otherRecord};
+        const Side statusA{
+            "GetVornPrinterStatusA",
+            [&] { return linked.getVornPrinterStatusA(narrowPrinter, &otherRecord); },
+            &otherRecord};
+        cost.versusBare.push_back(compare(statusW, bare, statusOwnCostTarget));
+        cost.narrowVersusWide.push_back(compare(statusA, statusW, 0.0));
+    }
+    {
+        const InstantFakes fakes(&answerFinish);
+        const Side bare{
+            "bare sequence",
+            [] { return bareUpload(widePort.data(), wideFilePath.data(), wideParameter.data()); },
+            nullptr};
+        const Side uploadA{
+            "SetUploadFileA",
+            [&] { return linked.setUploadFileA(narrowPort, narrowFilePath, narrowParameter); },
+            nullptr};
+        cost.versusBare.push_back(compare(uploadW, bare, uploadOwnCostTarget));
+        cost.narrowVersusWide.push_back(compare(uploadA, uploadW, 0.0));
+    }
+    return cost;
+}
+
+void printOwnCost(const OwnCost& cost) {
+    std::printf("\n%-*s %10s %10s %8s %9s %9s   %s\n", nameWidth, "own code, instant fakes",
+                "library ns", "bare ns", "ratio", "lib blks", "bare blks", "target");
+    for (const OwnCostFigure& figure : cost.versusBare) {
+        const Timings& a = figure.timings.library;
+        const Timings& b = figure.timings.baseline;
+        std::printf("%-*s %10.1f %10.1f %8.3f %9zu %9zu   at most %.2f\n", nameWidth,
+                    figure.function, nanos(a), nanos(b), nanos(a) / nanos(b), figure.blocks,
+                    figure.againstBlocks, figure.target);
+        std::printf("%-*s ratio in %zu blocks of samples: %s\n", nameWidth, "",
+                    figure.timings.blockRatios.size(), ratioRange(figure.timings).c_str());
+    }
+    std::printf("%-*s %10s %10s %8s %9s %9s\n", nameWidth, "narrow form's extra cost", "A ns",
+                "W ns", "A - W ns", "A blks", "W blks");
+    for (const OwnCostFigure& figure : cost.narrowVersusWide) {
+        const double a = nanos(figure.timings.library);
+        const double w = nanos(figure.timings.baseline);
+        std::printf("%-*s %10.1f %10.1f %8.1f %9zu %9zu\n", nameWidth, figure.function, a, w, a - w,
+                    figure.blocks, figure.againstBlocks);
+    }
+    std::printf(
+        "(ns: median nanoseconds per call over %d samples of %d calls a side, the sides taking\n"
+        " turns AB BA ...; the library's code linked into the bench with its kernel and spooler\n"
+        " calls instant fakes: a fixed level-2 record with the port name, a fixed valid 192-byte\n"
+        " status reply, \"finish\" for the upload, a fixed tick count, a semaphore free at once;\n"
+        " bare: the same fake calls by hand with only the design's heap blocks, for the status\n"
+        " query the printer object, the buffer object and its record block, the pipe name on\n"
+        " the stack, for the upload none; blks: heap blocks of one call; every call succeeds)\n",
+        cost.samples, cost.callsPerSample);
+}
+
+} // namespace kadrel::bench

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "bench/Measure.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kadrel::bench {
+
+// The targets printed beside the own-cost ratios (library / bare sequence).
+constexpr double statusOwnCostTarget = 1.25;
+constexpr double uploadOwnCostTarget = 1.10;
+
+// One side timed against another in the same run, both over instant fakes.
+struct OwnCostFigure {
+    const char* function; // the library's function, side A
+    const char* against;  // side B: a bare sequence or the wide twin
+    Comparison timings;   // A as library, B as baseline: microseconds per call, one per sample
+    std::size_t blocks;   // heap blocks of one call of A
+    std::size_t againstBlocks;
+    double target; // for the ratio A / B; 0 when there is none
+};
+
+// What the library's own code costs per call with the system calls taken
+// out: each exported function's code, linked into the bench, runs over
+// instant fakes of its kernel and spooler calls, beside a hand-written
+// sequence of the same fake calls that makes only the heap blocks the design
+// needs, and each narrow form beside its wide twin.
+struct OwnCost {
+    int samples = 0;        // timed samples a side
+    int callsPerSample = 0; // calls in one timed sample
+    std::vector<OwnCostFigure> versusBare;
+    std::vector<OwnCostFigure> narrowVersusWide;
+};
+
+// The library's call tables hold the fakes only while this runs. Throws
+// std::runtime_error when any call of either side does not take its
+// succeeding path (result 1, last error 0, the record filled), since the
+// figures would then time something else.
+OwnCost measureOwnCost();
+
+void printOwnCost(const OwnCost& cost);
+
+} // namespace kadrel::bench
