@@ -36,8 +36,12 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
         fail("cannot create the service's stop event");
     }
 
-    std::vector<std::wstring> all = {L"--stop-event", stopEventName_, L"--lifetime",
-                                     lifetimeSeconds};
+    std::vector<std::wstring> all = {L"--stop-event", stopEventName_};
+    // The service takes its lifetime once: a caller that outlasts the
+    // default (the benchmark) gives its own.
+    if (std::find(arguments.begin(), arguments.end(), L"--lifetime") == arguments.end()) {
+        all.insert(all.end(), {L"--lifetime", lifetimeSeconds});
+    }
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::wstring line = commandLine(programFolder() + L"kadrel-service.exe", all);
 

@@ -16,8 +16,8 @@ namespace kadrel::test {
 // A kadrel-service process started from the test program's folder, for the
 // length of a test. Its standard output is read line by line on a thread of
 // its own. The service is given a stop event of this object's own and a
-// bounded lifetime, so it ends with this object or, at the latest, soon
-// after a test program that died.
+// bounded lifetime (120 s unless `arguments` give one), so it ends with this
+// object or, at the latest, soon after a test program that died.
 class ServiceProcess {
 public:
     // What is kept of the service's report. A test that measures its own
