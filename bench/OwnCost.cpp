@@ -373,25 +373,36 @@ double secondsPerTick() noexcept {
     return 1.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// One sample: `callsPerSample` calls in a row, timed together, with the last
-// one's outcome checked. The poisoning and the check lie outside the clock.
-void timeSample(const Side& side, Timings& into) {
+// `callsPerSample` calls of `call` in a row on the clock: the microseconds
+// of one.
+template <class Call>
+double microsPerCall(Call call) {
     static const double tickSeconds = secondsPerTick();
-    poison(side);
-    int failures = 0;
-    BOOL result = FALSE;
     LARGE_INTEGER before;
     LARGE_INTEGER after;
     ::QueryPerformanceCounter(&before);
     for (int i = 0; i < callsPerSample; ++i) {
-        result = side.call();
-        failures += result ? 0 : 1;
+        call();
     }
     // The clock leaves the last-error value alone.
     ::QueryPerformanceCounter(&after);
+    return static_cast<double>(after.QuadPart - before.QuadPart) * tickSeconds * 1e6 /
+           callsPerSample;
+}
+
+// One sample of a side, with the last call's outcome checked: the
+// microseconds of one call. The poisoning and the check lie outside the
+// clock.
+double timeSample(const Side& side) {
+    poison(side);
+    int failures = 0;
+    BOOL result = FALSE;
+    const double micros = microsPerCall([&] {
+        result = side.call();
+        failures += result ? 0 : 1;
+    });
     checkSucceeded(side, result, failures, "a timed call");
-    into.micros.push_back(static_cast<double>(after.QuadPart - before.QuadPart) * tickSeconds *
-                          1e6 / callsPerSample);
+    return micros;
 }
 
 double medianOf(const std::vector<double>& values, std::size_t from, std::size_t to) {
@@ -401,25 +412,24 @@ double medianOf(const std::vector<double>& values, std::size_t from, std::size_t
     return part.median();
 }
 
-// The two sides take turns, AB BA AB ..., so that a drift of the machine and
-// any advantage of going first fall on both alike. The first call of each
-// side is checked before any is timed, the last with the last sample.
-Comparison compareSides(const Side& a, const Side& b) {
-    for (const Side* side : {&a, &b}) {
-        poison(*side);
-        const BOOL result = side->call();
-        checkSucceeded(*side, result, 0, "the first call");
-    }
-    Timings discarded;
+// Samples of two sides, each sample the microseconds of one call. The two
+// take turns, AB BA AB ..., so that a drift of the machine and any advantage
+// of going first fall on both alike.
+template <class SampleA, class SampleB>
+Comparison interleaved(SampleA a, SampleB b) {
     for (int i = 0; i < warmUpSamples; ++i) {
-        timeSample(a, discarded);
-        timeSample(b, discarded);
+        a();
+        b();
     }
     Comparison comparison;
     for (int i = 0; i < samples; ++i) {
-        const bool aFirst = i % 2 == 0;
-        timeSample(aFirst ? a : b, aFirst ? comparison.library : comparison.baseline);
-        timeSample(aFirst ? b : a, aFirst ? comparison.baseline : comparison.library);
+        if (i % 2 == 0) {
+            comparison.library.micros.push_back(a());
+            comparison.baseline.micros.push_back(b());
+        } else {
+            comparison.baseline.micros.push_back(b());
+            comparison.library.micros.push_back(a());
+        }
     }
     const std::size_t blockSize = samples / ratioBlocks;
     for (std::size_t from = 0; from + blockSize <= comparison.library.micros.size();
@@ -431,12 +441,23 @@ Comparison compareSides(const Side& a, const Side& b) {
     return comparison;
 }
 
+// The first call of each side is checked before any is timed, the last with
+// the last sample.
+Comparison compareSides(const Side& a, const Side& b) {
+    for (const Side* side : {&a, &b}) {
+        poison(*side);
+        const BOOL result = side->call();
+        checkSucceeded(*side, result, 0, "the first call");
+    }
+    return interleaved([&a] { return timeSample(a); }, [&b] { return timeSample(b); });
+}
+
 std::size_t blocksOfOneCall(const Side& side) {
     return allocationsDuring([&side] { side.call(); }).made.size();
 }
 
 OwnCostFigure compare(const Side& a, const Side& b, double target) {
-    OwnCostFigure figure{a.name, b.name, compareSides(a, b), 0, 0, target};
+    OwnCostFigure figure{a.name, compareSides(a, b), 0, 0, target};
     figure.blocks = blocksOfOneCall(a);
     figure.againstBlocks = blocksOfOneCall(b);
     return figure;
@@ -460,13 +481,42 @@ double nanos(const Timings& timings) {
     return 1000.0 * timings.median();
 }
 
+// Keeps the compiler from leaving out a block that is freed at once.
+void* volatile lastBlock = nullptr;
+
+// One block made and freed at once on each of the two paths the library's
+// blocks take.
+void measureHeapBlock(OwnCost& cost) {
+    const std::size_t size = cost.heapBlockSize;
+    const auto viaObjectHeap = [size] {
+        void* const block = vorn::objectHeap().allocate(size);
+        lastBlock = block;
+        vorn::objectHeap().deallocate(block);
+    };
+    const auto viaOperatorNew = [size] {
+        void* const block = ::operator new(size);
+        lastBlock = block;
+        ::operator delete(block);
+    };
+    const Comparison blocks = interleaved([&] { return microsPerCall(viaObjectHeap); },
+                                          [&] { return microsPerCall(viaOperatorNew); });
+    cost.objectHeapBlockNs = nanos(blocks.library);
+    cost.operatorNewBlockNs = nanos(blocks.baseline);
+}
+
 } // namespace
 
 OwnCost measureOwnCost() {
     const test::KadrelLibrary& linked = linkedLibrary();
     PrinterStatusRecord libraryRecord;
     PrinterStatusRecord otherRecord;
-    OwnCost cost{samples, callsPerSample, {}, {}};
+    OwnCost cost;
+    cost.samples = samples;
+    cost.callsPerSample = callsPerSample;
+    // The size of the status pipe name's block for the fakes' port.
+    cost.heapBlockSize =
+        wideTextBlock(vorn::client::statusPipePrefix.size() + std::size(narrowPort) - 1);
+    measureHeapBlock(cost);
 
     const Side statusW{
         "GetVornPrinterStatusW",
@@ -515,8 +565,10 @@ void printOwnCost(const OwnCost& cost) {
         std::printf("%-*s %10.1f %10.1f %8.3f %9zu %9zu   at most %.2f\n", nameWidth,
                     figure.function, nanos(a), nanos(b), nanos(a) / nanos(b), figure.blocks,
                     figure.againstBlocks, figure.target);
-        std::printf("%-*s ratio in %zu blocks of samples: %s\n", nameWidth, "",
-                    figure.timings.blockRatios.size(), ratioRange(figure.timings).c_str());
+        std::printf("%-*s ratio in %zu blocks of %zu samples: %s\n", nameWidth, "",
+                    figure.timings.blockRatios.size(),
+                    a.micros.size() / std::max<std::size_t>(1, figure.timings.blockRatios.size()),
+                    ratioRange(figure.timings).c_str());
     }
     std::printf("%-*s %10s %10s %8s %9s %9s\n", nameWidth, "narrow form's extra cost", "A ns",
                 "W ns", "A - W ns", "A blks", "W blks");
@@ -526,6 +578,9 @@ void printOwnCost(const OwnCost& cost) {
         std::printf("%-*s %10.1f %10.1f %8.1f %9zu %9zu\n", nameWidth, figure.function, a, w, a - w,
                     figure.blocks, figure.againstBlocks);
     }
+    std::printf("%-*s object heap %.1f ns, operator new %.1f ns (%zu bytes)\n", nameWidth,
+                "heap block made, freed", cost.objectHeapBlockNs, cost.operatorNewBlockNs,
+                cost.heapBlockSize);
     std::printf(
         "(ns: median nanoseconds per call over %d samples of %d calls a side, the sides taking\n"
         " turns AB BA ...; the library's code linked into the bench with its kernel and spooler\n"
@@ -533,7 +588,8 @@ void printOwnCost(const OwnCost& cost) {
         " status reply, \"finish\" for the upload, a fixed tick count, a semaphore free at once;\n"
         " bare: the same fake calls by hand with only the design's heap blocks, for the status\n"
         " query the printer object, the buffer object and its record block, the pipe name on\n"
-        " the stack, for the upload none; blks: heap blocks of one call; every call succeeds)\n",
+        " the stack, for the upload none; blks: heap blocks of one call; every call succeeds;\n"
+        " operator new: through the bench's heap probe, which kadrel.dll does not have)\n",
         cost.samples, cost.callsPerSample);
 }
 

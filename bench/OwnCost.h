@@ -14,9 +14,10 @@ constexpr double uploadOwnCostTarget = 1.10;
 // One side timed against another in the same run, both over instant fakes.
 struct OwnCostFigure {
     const char* function; // the library's function, side A
-    const char* against;  // side B: a bare sequence or the wide twin
-    Comparison timings;   // A as library, B as baseline: microseconds per call, one per sample
-    std::size_t blocks;   // heap blocks of one call of A
+    // A as library, B (a bare sequence or the wide twin) as baseline: the
+    // microseconds of one call, one figure per sample.
+    Comparison timings;
+    std::size_t blocks; // heap blocks of one call of A
     std::size_t againstBlocks;
     double target; // for the ratio A / B; 0 when there is none
 };
@@ -31,6 +32,11 @@ struct OwnCost {
     int callsPerSample = 0; // calls in one timed sample
     std::vector<OwnCostFigure> versusBare;
     std::vector<OwnCostFigure> narrowVersusWide;
+    // One heap block made and freed, on the framework's object heap and
+    // through operator new (in the bench, through its heap probe).
+    std::size_t heapBlockSize = 0;
+    double objectHeapBlockNs = 0.0;
+    double operatorNewBlockNs = 0.0;
 };
 
 // The library's call tables hold the fakes only while this runs. Throws
