@@ -513,9 +513,10 @@ OwnCost measureOwnCost() {
     OwnCost cost;
     cost.samples = samples;
     cost.callsPerSample = callsPerSample;
-    // The size of the status pipe name's block for the fakes' port.
+    // The size a status pipe name for the fakes' port takes on the heap: its
+    // prefix, the port and a NUL.
     cost.heapBlockSize =
-        wideTextBlock(vorn::client::statusPipePrefix.size() + std::size(narrowPort) - 1);
+        (vorn::client::statusPipePrefix.size() + std::size(narrowPort)) * sizeof(wchar_t);
     measureHeapBlock(cost);
 
     const Side statusW{
