@@ -4,7 +4,6 @@
 #include "bench/LinkedCode.h"
 #include "client/CallOutcome.h"
 #include "client/ServiceNames.h"
-#include "client/StatusReply.h"
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
 #include "core/TypedBuffers.h"
@@ -72,12 +71,14 @@ struct Level2Image {
 };
 const Level2Image level2Image{{}, widePort};
 
-// A reply the library accepts: value0 1, four data bytes.
+// The service's status reply, and one the library accepts: value0 1, four
+// data bytes.
+using StatusReply = std::array<std::uint8_t, 192>;
 constexpr std::size_t dataLengthOffset = 0x7C;
 constexpr std::size_t dataOffset = 0x80;
 constexpr std::uint8_t replyData[] = {0x0A, 0x0B, 0x0C, 0x0D};
-const vorn::client::StatusReply statusReply = [] {
-    vorn::client::StatusReply reply{};
+const StatusReply statusReply = [] {
+    StatusReply reply{};
     reply[0] = 1;
     reply[dataLengthOffset] = sizeof(replyData);
     std::copy(std::begin(replyData), std::end(replyData), reply.begin() + dataOffset);
@@ -242,6 +243,47 @@ BOOL reported(CallOutcome outcome) noexcept {
     return outcome.result;
 }
 
+// The design's copy of a usable reply, written out here rather than taken
+// from the library, so that the floor stays where it is when the library's
+// own copy gets slower or faster.
+bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& record) noexcept {
+    if (bytesRead != reply.size() ||
+        std::all_of(reply.begin(), reply.end(), [](std::uint8_t b) { return b == 0; })) {
+        return false;
+    }
+    const auto dword = [&reply](std::size_t offset) noexcept {
+        DWORD value;
+        std::memcpy(&value, reply.data() + offset, sizeof(value));
+        return value;
+    };
+    const DWORD dataLength = dword(dataLengthOffset);
+    if (dataLength > sizeof(record.data)) {
+        return false;
+    }
+    record.value0 = dword(0x00);
+    record.value1 = dword(0x04);
+    record.value2 = dword(0x08);
+    record.value3 = dword(0x0C);
+    record.value4 = dword(0x10);
+    record.value5 = dword(0x14);
+    record.value6 = dword(0x18);
+    record.value7 = dword(0x24);
+    record.value8 = dword(0x2C);
+    record.value9 = dword(0x34);
+    record.value10 = dword(0x38);
+    record.value11 = dword(0x40);
+    record.value12 = dword(0x44);
+    record.value13 = dword(0x48);
+    record.value14 = dword(0x4C);
+    record.value15 = dword(0x5C);
+    record.value16 = dword(0x74);
+    record.byte0 = reply[0x78];
+    record.byte1 = reply[0x79];
+    record.dataLength = dataLength;
+    std::memcpy(record.data, reply.data() + dataOffset, dataLength);
+    return true;
+}
+
 // The design's three blocks (the printer object, the level-2 buffer object
 // and its record block), each made as the library makes it and freed in the
 // library's order before the last-error value is set.
@@ -274,14 +316,14 @@ CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& rec
     }
 
     char request[] = "status"; // sent with its NUL
-    vorn::client::StatusReply reply;
+    StatusReply reply;
     DWORD bytesRead = 0;
     kernel.getTickCount(); // the start of the retry limit
     if (!kernel.callNamedPipe(pipeName.data(), request, sizeof(request), reply.data(),
                               static_cast<DWORD>(reply.size()), &bytesRead, 1000)) {
         return {FALSE, ::GetLastError()};
     }
-    if (!vorn::client::copyStatusReply(reply, bytesRead, record)) {
+    if (!copyReply(reply, bytesRead, record)) {
         return {FALSE, ERROR_NOT_READY};
     }
     return {TRUE, ERROR_SUCCESS};
