@@ -19,10 +19,7 @@ echo "== building kadrel-bench, kadrel and kadrel-service"
 cmake --build "$build" -j "$(nproc)" --target kadrel-bench >/dev/null
 use_wine "$build" "$build/bench-wineprefix"
 
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
-# A run cut short (Ctrl-C, or a reader such as head that stops early) still
-# stops the prefix's wineserver, or the next run could not start its own.
-trap 'exit 130' HUP INT PIPE TERM
+on_exit '"$wineserver" -k 2>/dev/null || true'
 start_wine
 loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== running kadrel-bench${*:+ $*}"

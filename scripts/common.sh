@@ -39,6 +39,14 @@ use_wine() {
     export WINEPREFIX="$2" WINEDEBUG=-all DISPLAY='' WAYLAND_DISPLAY=''
 }
 
+# on_exit <command>: runs <command> when the script ends, also when it is cut
+# short (Ctrl-C, or a reader such as head that stops early): a wineserver
+# left running would keep the next run from starting its own.
+on_exit() {
+    trap "$1" EXIT
+    trap 'exit 130' HUP INT PIPE TERM
+}
+
 # start_wine: starts the prefix's wineserver, which stays until
 # "$wineserver" -k, and readies the prefix, so that Wine's start-up is paid
 # once.

@@ -28,7 +28,7 @@ cleanup() {
     fi
     "$wineserver" -k 2>/dev/null || true
 }
-trap cleanup EXIT
+on_exit cleanup
 start_wine
 
 show_command() {

@@ -23,7 +23,7 @@ stop_wineservers() {
         fi
     done
 }
-trap stop_wineservers EXIT
+on_exit stop_wineservers
 
 # run_tree <configure preset> <folder>
 run_tree() {
