@@ -15,12 +15,12 @@
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
 #include "core/TypedBuffers.h"
+#include "harness/HeapProbe.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "spooler/Win32Printer.h"
-#include "tests/e2e/support/KadrelLibrary.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
-#include "tests/e2e/support/TestPrinter.h"
-#include "tests/unit/support/HeapProbe.h"
 #include "tools/common/Handle.h"
 
 #include <algorithm>
@@ -35,6 +35,7 @@
 namespace kadrel::bench {
 namespace {
 
+namespace test = com::VornDelvarine::test;
 namespace win32api = com::VornDelvarine::win32api;
 using win32api::PrinterInfo2Buffer;
 using win32api::Win32Printer;

@@ -1,10 +1,10 @@
 // kadrel-cli as a user meets it: the real client, the real DLL beside it,
 // the stand-in service as a process of its own and printers in Wine's
 // spooler.
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
 #include "tests/e2e/support/ToolRun.h"
 #include "tools/common/Utf8.h"
 
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,8 +104,8 @@ TEST(CliVersion, NamesTheClientAndTheLoadedDllWithTheVersionOfItsResource) {
     ASSERT_EQ(lines[1].substr(0, dllPrefix.size()), dllPrefix);
     // The DLL beside the client, whatever case the loader spelt it in.
     const std::wstring expected = programFolder() + L"kadrel.dll";
-    EXPECT_EQ(::CompareStringOrdinal(tools::wide(lines[1].substr(dllPrefix.size())).c_str(), -1,
-                                     expected.c_str(), -1, TRUE),
+    EXPECT_EQ(::CompareStringOrdinal(kadrel::tools::wide(lines[1].substr(dllPrefix.size())).c_str(),
+                                     -1, expected.c_str(), -1, TRUE),
               CSTR_EQUAL)
         << lines[1];
 }
@@ -298,9 +298,9 @@ TEST(CliStatusJson, RecordComesBackAsTheServiceSentIt) {
     const std::string data = "00ff7f80010203";
     std::wstring reply = L"fields:";
     for (const Field& field : fields) {
-        reply += tools::wide(field.name) + L"=" + std::to_wstring(field.value) + L",";
+        reply += kadrel::tools::wide(field.name) + L"=" + std::to_wstring(field.value) + L",";
     }
-    reply += L"data=" + tools::wide(data);
+    reply += L"data=" + kadrel::tools::wide(data);
     ServedPrinter served(L"json", {reply});
 
     const ToolRun run = cli({L"status", L"--json", served.printer.name()});
@@ -355,7 +355,7 @@ TEST(CliStatusJson, PrinterNameWithQuotesBackslashesAndAccentsSurvives) {
 
     EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
     const Json object = Json::parse(run.out);
-    EXPECT_EQ(object.at("printer"), tools::utf8(printer));
+    EXPECT_EQ(object.at("printer"), kadrel::tools::utf8(printer));
     EXPECT_EQ(object.at("result"), 0);
     EXPECT_EQ(object.at("lastError"), ERROR_ACCESS_DENIED);
 }
@@ -455,4 +455,4 @@ TEST(CliUpload, ServedUploadFinishesWithOrWithoutTimeoutAndNoWarning) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,10 +1,11 @@
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ListeningPipe.h"
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
+#include "tests/e2e/support/StartCall.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -297,4 +301,4 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

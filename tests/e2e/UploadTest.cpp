@@ -1,11 +1,11 @@
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
 #include "tests/e2e/support/ListeningPipe.h"
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/Uploads.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -68,7 +70,7 @@ TEST(Upload, ServiceReplyGivesResultAndLastError) {
 TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     const std::wstring port = uniqueName(L"no-pipe");
     // Admits the caller as the service would, but no pipe follows.
-    const tools::Handle semaphore(
+    const kadrel::tools::Handle semaphore(
         ::CreateSemaphoreW(nullptr, 1, 1, uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(semaphore);
 
@@ -188,7 +190,7 @@ protected:
     }
 
     std::optional<ServiceProcess> service;
-    tools::Handle admit;
+    kadrel::tools::Handle admit;
 };
 
 TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
@@ -207,9 +209,9 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     // No service can serve this port: a pipe name of 336 characters is
     // beyond what the system allows, and kadrel-service refuses it. The test
     // releases the semaphores as a service would.
-    const tools::Handle whole(
+    const kadrel::tools::Handle whole(
         ::CreateSemaphoreW(nullptr, 0, 1, (uploadSemaphorePrefix + port).c_str()));
-    const tools::Handle first224(
+    const kadrel::tools::Handle first224(
         ::CreateSemaphoreW(nullptr, 0, 1, uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(whole);
     ASSERT_TRUE(first224);
@@ -225,4 +227,4 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -3,12 +3,12 @@
 // framework's object count can be read.
 #include "kadrel.h"
 
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
 #include "tests/unit/support/ObjectHeapProbe.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,11 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -381,4 +384,4 @@ TEST_F(ServiceStress, EveryCallMatchesWhatTheServiceDidAcrossARestart) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A reply in the form the stand-in service's --status-reply and
 // --upload-reply take: "hex:" and two digits a byte.
@@ -52,4 +52,4 @@ inline std::wstring uploadSemaphoreName(const std::wstring& port) {
     return uploadSemaphorePrefix + port.substr(0, 224);
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -2,7 +2,7 @@
 #include "core/InterfaceNotSupportedException.h"
 #include "core/OutOfBoundsException.h"
 #include "core/StackTraceManager.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace com::VornDelvarine;
-using kadrel::test::liveHeapBlocks;
-using kadrel::test::ScopedAllocationFailure;
+using com::VornDelvarine::test::liveHeapBlocks;
+using com::VornDelvarine::test::ScopedAllocationFailure;
 
 // The exceptions are caught as their interfaces, never as their implementation.
 static_assert(std::is_convertible_v<AllocationException*, ICommonException*>);

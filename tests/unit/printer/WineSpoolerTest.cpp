@@ -3,8 +3,8 @@
 // functions, only to count the handles opened and closed and to see the job
 // deletions.
 
+#include "harness/CallTableOverride.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "tests/unit/support/SpoolerCallsOverride.h"
 #include "tools/common/PrinterRegistration.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +18,10 @@
 #include <iterator>
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using kadrel::test::catchWin32Failure;
-using kadrel::test::FrameworkTest;
-using kadrel::test::printerTraceName;
-using kadrel::test::referencesOf;
-using kadrel::test::wrapperTraceName;
 
 std::wstring uniqueName(const wchar_t* base) {
     return base + std::to_wstring(::GetCurrentProcessId());
@@ -87,7 +82,7 @@ public:
     static inline DWORD lastValueSize = 0;
 
 private:
-    kadrel::test::SpoolerCallsOverride override_;
+    SpoolerCallsOverride override_;
 };
 
 // A printer handle of the test's own, opened past the library.
@@ -144,7 +139,7 @@ protected:
     }
 
     InterfacePtr<IWin32Printer> open(const std::wstring& name) {
-        return kadrel::test::openPrinter(root, name.c_str());
+        return openPrinter(root, name.c_str());
     }
 
     static const BYTE* documentInfo(DOC_INFO_1W& document) {
@@ -353,3 +348,4 @@ TEST_F(WineSpooler, DeletePrinterRemovesThePrinter) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

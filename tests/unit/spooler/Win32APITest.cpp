@@ -1,9 +1,9 @@
 #include "spooler/Win32API.h"
 
 #include "core/StackTraceManager.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 #include "spooler/Win32APIException.h"
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/SpoolerCallsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +334,7 @@ protected:
     StackTrace trace;
 
 private:
-    kadrel::test::SpoolerCallsOverride override_;
+    test::SpoolerCallsOverride override_;
     StackTraceManager root_{trace};
     StackTraceManager outer_{&trace, "tests::outer", 10};
 
@@ -347,9 +347,9 @@ TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
     for (const WrapperCase& c : wrapperCases()) {
         SCOPED_TRACE(c.wrapper);
         spooler.calls = 0;
-        const auto before = kadrel::test::liveHeapBlocks();
+        const auto before = test::liveHeapBlocks();
         const Outcome outcome = run(c);
-        EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+        EXPECT_EQ(test::liveHeapBlocks(), before);
         expectCallOf(c);
         ASSERT_TRUE(outcome.thrown.has_value());
         const bool printerData = c.type == ResultType_INT32;

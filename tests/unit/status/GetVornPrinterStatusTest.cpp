@@ -6,13 +6,8 @@
 
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
-
-using kadrel::test::GetVornPrinterStatus;
-using kadrel::test::lastErrorPoison;
-using kadrel::test::Reply;
-using kadrel::test::untouched;
-using kadrel::test::validReply;
 
 const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
 
@@ -24,7 +19,7 @@ TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
     EXPECT_EQ(defaults->DesiredAccess, DWORD{PRINTER_ALL_ACCESS});
     EXPECT_STREQ(defaults->pDatatype, L"RAW");
     EXPECT_EQ(spooler->last("GetPrinterW").arguments[0], 2u) << "level 2";
-    EXPECT_EQ(world.pipeName, pipePrefix + kadrel::test::FakeSpooler::infoText);
+    EXPECT_EQ(world.pipeName, pipePrefix + FakeSpooler::infoText);
     EXPECT_EQ(world.request, std::string("status", 7));
     EXPECT_EQ(world.instanceWait, 1000u);
     EXPECT_TRUE(world.printerOpenDuringExchange);
@@ -106,7 +101,6 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
 }
 
 TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied) {
-    using kadrel::test::FakeSpooler;
     const struct {
         const char* what;
         void (*arrange)(FakeSpooler&);
@@ -131,12 +125,12 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
 }
 
 TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesThePrinter) {
-    for (const auto& c : kadrel::test::portNameCases) {
+    for (const auto& c : portNameCases) {
         SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
         freshSpooler().portName = c.port.c_str();
         world.pipeCalls = 0;
         world.pipeName.clear();
-        record = kadrel::test::poisonedRecord();
+        record = poisonedRecord();
         if (c.refused) {
             EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
             EXPECT_EQ(world.pipeCalls, 0);
@@ -164,7 +158,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
         std::pair<BOOL, DWORD> outcome;
         std::size_t failures;
         {
-            kadrel::test::ScopedAllocationFailure failure(failing);
+            ScopedAllocationFailure failure(failing);
             outcome = query(L"A printer name too long for the inline store");
             failures = failure.failures();
         }
@@ -209,7 +203,7 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
 
     freshSpooler();
     {
-        kadrel::test::ScopedAllocationFailure failure;
+        ScopedAllocationFailure failure;
         ::SetLastError(lastErrorPoison);
         EXPECT_EQ(GetVornPrinterStatusA("A printer name too long for the inline store", &record),
                   FALSE);
@@ -218,3 +212,4 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -4,8 +4,8 @@
 
 #include "tests/unit/status/PoisonedRecord.h"
 
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/KernelCallsOverride.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 #include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/support/MessagePipe.h"
 #include "tests/unit/support/ObjectHeapProbe.h"
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 constexpr DWORD lastErrorPoison = 0xDEADBEEF;
 
@@ -137,4 +137,4 @@ private:
     KernelCallsOverride kernel_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A status record filled with 0xCC, so that "left untouched" can be proven
 // byte for byte.
@@ -19,4 +19,4 @@ inline bool untouched(const PrinterStatusRecord& record) {
     return std::memcmp(&record, &poison, sizeof(record)) == 0;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -16,13 +16,8 @@
 #include <string>
 #include <utility>
 
+namespace com::VornDelvarine::test {
 namespace {
-
-using kadrel::test::GetVornPrinterStatus;
-using kadrel::test::hexOf;
-using kadrel::test::randomBytes;
-using kadrel::test::Reply;
-using kadrel::test::uniform;
 
 constexpr std::size_t replyLength = 192;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -81,7 +76,7 @@ struct Outcome {
 // above the payload's room refuses the whole reply, as the library documents,
 // rather than cutting the copy short.
 Outcome expectedOutcome(const Reply& reply) {
-    Outcome refused{FALSE, ERROR_NOT_READY, bytesOf(kadrel::test::poisonedRecord())};
+    Outcome refused{FALSE, ERROR_NOT_READY, bytesOf(poisonedRecord())};
     if (reply.size() > replyLength) {
         refused.lastError = ERROR_MORE_DATA;
         return refused;
@@ -208,12 +203,12 @@ TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
     Reply& served = world.answers.front().second;
     served.reserve(longestReplyDrawn);
 
-    kadrel::test::runRandomCases(4000, [&](std::mt19937& engine) {
+    runRandomCases(4000, [&](std::mt19937& engine) {
         const Reply reply = drawReply(engine);
         served.assign(reply.begin(), reply.end());
         freshSpooler();
         world.pipeCalls = 0;
-        record = kadrel::test::poisonedRecord();
+        record = poisonedRecord();
 
         const std::pair<BOOL, DWORD> outcome = query();
         EXPECT_TRUE(asTheModelSays(outcome, record, reply));
@@ -222,3 +217,4 @@ TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

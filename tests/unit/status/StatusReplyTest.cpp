@@ -7,10 +7,8 @@
 #include <cstring>
 #include <numeric>
 
+namespace com::VornDelvarine::test {
 namespace {
-
-using kadrel::test::poisonedRecord;
-using kadrel::test::untouched;
 
 using com::VornDelvarine::client::copyStatusReply;
 using com::VornDelvarine::client::StatusReply;
@@ -107,3 +105,4 @@ TEST(StatusReply, AcceptsAReplyWhoseOnlyNonzeroByteIsUnmapped) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -10,12 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace com::VornDelvarine::test {
 namespace {
-
-using kadrel::test::hexOf;
-using kadrel::test::randomBytes;
-using kadrel::test::SetUploadFile;
-using kadrel::test::uniform;
 
 constexpr std::size_t replyRoom = 260;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -85,7 +81,7 @@ TEST_F(SetUploadFile, JudgesRandomRepliesAsTheReplyFormatSays) {
     std::string& served = service.answers.front().reply;
     served.reserve(longestReplyDrawn);
 
-    kadrel::test::runRandomCases(4000, [&](std::mt19937& engine) {
+    runRandomCases(4000, [&](std::mt19937& engine) {
         const std::string reply = drawReply(engine);
         served.assign(reply);
         service.pipeCalls = 0;
@@ -95,3 +91,4 @@ TEST_F(SetUploadFile, JudgesRandomRepliesAsTheReplyFormatSays) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -1,6 +1,6 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 #include "tests/unit/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
-
-using kadrel::test::fakeSemaphore;
-using kadrel::test::FakeService;
-using kadrel::test::lastErrorPoison;
-using kadrel::test::SetUploadFile;
 
 const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
 const std::wstring semaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
@@ -177,7 +173,7 @@ TEST_F(SetUploadFile, RefusesANullPortNameWithoutTouchingAnything) {
 
 TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
     service.answers = {{0, "finish"}};
-    for (const auto& c : kadrel::test::portNameCases) {
+    for (const auto& c : portNameCases) {
         SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
         service.pipeCalls = 0;
         service.waits = 0;
@@ -198,14 +194,14 @@ TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
 
 TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
     service.answers = {{0, "finish"}};
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = liveHeapBlocks();
     {
-        kadrel::test::ScopedAllocationFailure failure;
+        ScopedAllocationFailure failure;
         EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
     }
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 class SetUploadFileNarrow : public SetUploadFile {
@@ -253,7 +249,7 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
     // The fixture puts the real call table back afterwards.
     com::VornDelvarine::kernelCalls().callNamedPipe = &quietFinish;
     service.semaphoreName.reserve(MAX_PATH); // so that recording it allocates nothing
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = liveHeapBlocks();
     // Texts too long for the string's inline store: each copy, and then the
     // pipe name, is an allocation of its own, and those four are all.
     for (std::size_t failing = 0;; ++failing) {
@@ -262,7 +258,7 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
         std::pair<BOOL, DWORD> outcome;
         std::size_t failures;
         {
-            kadrel::test::ScopedAllocationFailure failure(failing);
+            ScopedAllocationFailure failure(failing);
             outcome = uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4");
             failures = failure.failures();
         }
@@ -274,7 +270,8 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
         EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
         EXPECT_EQ(service.pipeCalls, 0);
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

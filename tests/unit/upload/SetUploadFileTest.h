@@ -2,7 +2,7 @@
 
 #include "kadrel.h"
 
-#include "tests/unit/support/KernelCallsOverride.h"
+#include "harness/CallTableOverride.h"
 #include "tests/unit/support/MessagePipe.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 constexpr DWORD lastErrorPoison = 0xDEADBEEF;
 inline HANDLE const fakeSemaphore = reinterpret_cast<HANDLE>(0x5E4A);
@@ -154,4 +154,4 @@ private:
     KernelCallsOverride override_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

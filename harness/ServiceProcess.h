@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A kadrel-service process started from the test program's folder, for the
 // length of a test. Its standard output is read line by line on a thread of
@@ -49,12 +49,12 @@ public:
     void stop() noexcept;
 
 private:
-    void readLines(tools::Handle output);
+    void readLines(kadrel::tools::Handle output);
 
     const Lines keep_;
     std::wstring stopEventName_;
-    tools::Handle stopEvent_;
-    tools::Handle process_;
+    kadrel::tools::Handle stopEvent_;
+    kadrel::tools::Handle process_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
@@ -62,4 +62,4 @@ private:
     std::thread reader_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test
