@@ -6,6 +6,7 @@
 #include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/ToolRun.h"
+#include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -181,10 +182,10 @@ TEST(CliDiagnose, PrinterWithoutServiceFailsFromThePipesOnAndNamesItsPort) {
         "step 1 passed: the spooler knows printer",
         "step 2 passed: it opens with full access (PRINTER_ALL_ACCESS)",
         "step 3 passed: its port is " + quotedPort,
-        "step 4 FAILED: no status pipe \"\\\\.\\pipe\\vorndelvarineprinterstatus." + ascii(port) +
+        "step 4 FAILED: no status pipe \"" + ascii(protocol::statusPipeName(port)) +
             "\": no service serves this port",
-        "step 5 FAILED: no upload pipe \"\\\\.\\pipe\\vorndelvarineprinterupload." + ascii(port) +
-            "\" and no upload semaphore \"vorndelvarineprinteruploadsemaphore" + ascii(port) +
+        "step 5 FAILED: no upload pipe \"" + ascii(protocol::uploadPipeName(port)) +
+            "\" and no upload semaphore \"" + ascii(protocol::uploadSemaphoreName(port)) +
             "\": an upload to this port would wait for ever",
         "step 6 FAILED: GetVornPrinterStatusW: result 0, last error 2: no service",
     };
@@ -426,9 +427,9 @@ TEST(CliUpload, WithoutTimeoutWarnsOnStderrBeforeWaitingForAServiceThatIsNotTher
     const ToolRun run = cli({L"upload", port, L"report.pdf", L"copies=2"}, 2000);
 
     EXPECT_TRUE(run.timedOut);
-    EXPECT_EQ(run.err, "kadrel-cli: warning: no upload semaphore "
-                       "\"vorndelvarineprinteruploadsemaphore" +
-                           ascii(port) + "\": no service admits uploads to port \"" + ascii(port) +
+    EXPECT_EQ(run.err, "kadrel-cli: warning: no upload semaphore \"" +
+                           ascii(protocol::uploadSemaphoreName(port)) +
+                           "\": no service admits uploads to port \"" + ascii(port) +
                            "\", so this call may wait for ever; --timeout SECONDS bounds it\n");
 }
 

@@ -7,6 +7,7 @@
 #include "harness/TestPrinter.h"
 #include "tests/e2e/support/ProcessResources.h"
 #include "tests/e2e/support/ServiceTexts.h"
+#include "tests/support/PoisonedRecord.h"
 #include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,8 @@
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/ToolRun.h"
 #include "tests/e2e/support/Uploads.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
 #include "tools/common/Handle.h"
 #include "tools/common/Outcome.h"
 
@@ -51,7 +53,7 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     ASSERT_TRUE(admit);
 
     const ToolRun second = runTool(service, {L"--lifetime", L"10", L"--port", port});
-    expectRefusedStart(second, "upload pipe \"" + ascii(uploadPipeName(port)) + "\"");
+    expectRefusedStart(second, "upload pipe \"" + ascii(protocol::uploadPipeName(port)) + "\"");
     EXPECT_TRUE(contains(second.err, "another process serves this port")) << second.err;
 
     std::future<Outcome> upload = startUpload(port);
@@ -108,28 +110,28 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
          uniqueName(L"held-status"),
          {},
          "status pipe",
-         statusPipeName,
+         protocol::statusPipeName,
          pipeInstance,
          "another process serves this port"},
         {"an event has the semaphore's name",
          uniqueName(L"event-semaphore"),
          {},
          "upload semaphore",
-         uploadSemaphoreName,
+         protocol::uploadSemaphoreName,
          event,
          "the name belongs to an object of another kind"},
         {"a pipe name longer than the system allows",
          longPort,
          {},
          "upload pipe",
-         uploadPipeName,
+         protocol::uploadPipeName,
          nullptr,
          ""},
         {"a backslash in the semaphore's name",
          uniqueName(L"back\\slash"),
          {},
          "upload semaphore",
-         uploadSemaphoreName,
+         protocol::uploadSemaphoreName,
          nullptr,
          ""},
         {"the admit event exists already",
@@ -174,7 +176,7 @@ TEST(Service, OpensTheSemaphoreThatAWaitingCallerMade) {
 // then does as the test says.
 kadrel::tools::Handle openSemaphore(const std::wstring& port) {
     return kadrel::tools::Handle(
-        ::OpenSemaphoreW(SYNCHRONIZE, FALSE, uploadSemaphoreName(port).c_str()));
+        ::OpenSemaphoreW(SYNCHRONIZE, FALSE, protocol::uploadSemaphoreName(port).c_str()));
 }
 
 bool takeTurn(const kadrel::tools::Handle& semaphore) {
@@ -227,12 +229,13 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     EXPECT_EQ(next.wait_for(1s), std::future_status::timeout)
         << "the next caller was admitted while the turn was in use";
     const std::uint64_t request[2] = {0, 0};
-    char reply[260] = {};
+    char reply[protocol::uploadReplyCapacity] = {};
     DWORD read = 0;
-    ASSERT_TRUE(::CallNamedPipeW(uploadPipeName(port).c_str(), const_cast<std::uint64_t*>(request),
-                                 sizeof(request), reply, sizeof(reply), &read, 5000))
+    ASSERT_TRUE(::CallNamedPipeW(protocol::uploadPipeName(port).c_str(),
+                                 const_cast<std::uint64_t*>(request), sizeof(request), reply,
+                                 sizeof(reply), &read, 5000))
         << ::GetLastError();
-    EXPECT_EQ(std::string(reply, read), "finish");
+    EXPECT_EQ(std::string(reply, read), protocol::uploadDone);
     // The served upload admits the next caller.
     EXPECT_EQ(finishWithin(std::move(next)), (Outcome{TRUE, 0}));
 

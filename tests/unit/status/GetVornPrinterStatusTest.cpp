@@ -1,5 +1,6 @@
 #include "tests/unit/status/GetVornPrinterStatusTest.h"
 
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
+using kadrel::tools::Outcome;
+
+const std::wstring pipePrefix(protocol::statusPipePrefix);
 
 TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
-    EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
     EXPECT_EQ(spooler->lastOpenedName(), L"Label printer");
     const auto* defaults =
         reinterpret_cast<const PRINTER_DEFAULTSW*>(spooler->last("OpenPrinterW").arguments[2]);
@@ -20,7 +23,7 @@ TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
     EXPECT_STREQ(defaults->pDatatype, L"RAW");
     EXPECT_EQ(spooler->last("GetPrinterW").arguments[0], 2u) << "level 2";
     EXPECT_EQ(world.pipeName, pipePrefix + FakeSpooler::infoText);
-    EXPECT_EQ(world.request, std::string("status", 7));
+    EXPECT_EQ(world.request, protocol::statusRequest);
     EXPECT_EQ(world.instanceWait, 1000u);
     EXPECT_TRUE(world.printerOpenDuringExchange);
     EXPECT_EQ(spooler->closed(), 1);
@@ -40,7 +43,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
     Reply tooShort = validReply();
     tooShort.pop_back();
     Reply tooMuchData = validReply();
-    tooMuchData[0x7C] = 65;
+    tooMuchData[protocol::replyField("dataLength").replyOffset] = protocol::dataCapacity + 1;
     const struct {
         const char* what;
         DWORD error;
@@ -49,7 +52,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
     } cases[] = {
         {"191 bytes", 0, tooShort, ERROR_NOT_READY},
         {"nothing", 0, Reply{}, ERROR_NOT_READY},
-        {"192 zero bytes", 0, Reply(192, 0), ERROR_NOT_READY},
+        {"192 zero bytes", 0, Reply(protocol::statusReplySize, 0), ERROR_NOT_READY},
         {"data length 65", 0, tooMuchData, ERROR_NOT_READY},
         {"193 bytes", 0, tooLong, ERROR_MORE_DATA},
         {"pipe busy", ERROR_PIPE_BUSY, {}, ERROR_PIPE_BUSY},
@@ -60,7 +63,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
         SCOPED_TRACE(c.what);
         world.answers = {{c.error, c.reply}};
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, c.lastError));
+        EXPECT_EQ(query(), (Outcome{FALSE, c.lastError}));
         EXPECT_EQ(world.pipeCalls, 1);
         EXPECT_TRUE(untouched(record));
     }
@@ -68,18 +71,18 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
 
 TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
     EXPECT_TRUE(untouched(record));
 
     // Across a wrap of the tick count as well.
     startAt(0xFFFFFFFFu - 300);
     world.pipeCalls = 0;
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
 
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}, {ERROR_FILE_NOT_FOUND, {}}, {0, validReply()}};
-    EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
 }
 
 TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePassed) {
@@ -95,7 +98,7 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
         startAt(1000);
         world.msPerPipeCall = c.elapsedAtFirstFailure;
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
         EXPECT_EQ(world.pipeCalls, c.pipeCalls);
     }
 }
@@ -116,7 +119,7 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
         SCOPED_TRACE(c.what);
         c.arrange(freshSpooler());
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(spooler->opened(), c.opens);
         EXPECT_EQ(spooler->closed(), c.opens);
         EXPECT_EQ(world.pipeCalls, 0);
@@ -132,11 +135,11 @@ TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesT
         world.pipeName.clear();
         record = poisonedRecord();
         if (c.refused) {
-            EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
+            EXPECT_EQ(query(), (Outcome{FALSE, ERROR_INVALID_NAME}));
             EXPECT_EQ(world.pipeCalls, 0);
             EXPECT_TRUE(untouched(record));
         } else {
-            EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(query(), (Outcome{TRUE, 0}));
             EXPECT_EQ(world.pipeName, pipePrefix + c.port);
         }
         EXPECT_EQ(spooler->opened(), 1);
@@ -146,7 +149,7 @@ TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesT
 
 TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     objects.failFrom(0);
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
     EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
@@ -155,7 +158,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         world.pipeCalls = 0;
-        std::pair<BOOL, DWORD> outcome;
+        Outcome outcome;
         std::size_t failures;
         {
             ScopedAllocationFailure failure(failing);
@@ -163,11 +166,11 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
             failures = failure.failures();
         }
         if (failures == 0) {
-            EXPECT_EQ(outcome, std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
             EXPECT_EQ(failing, 2u);
             break;
         }
-        EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(world.pipeCalls, 0);
         EXPECT_EQ(spooler->opened(), spooler->closed());
         EXPECT_TRUE(untouched(record));
@@ -175,7 +178,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
 }
 
 TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
-    EXPECT_EQ(query(nullptr), std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(query(nullptr), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
     ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusW(L"Label printer", nullptr), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});

@@ -1,5 +1,6 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/RandomCases.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,16 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-constexpr std::size_t replyRoom = 260;
+using kadrel::tools::Outcome;
+
+constexpr std::size_t replyRoom = protocol::uploadReplyCapacity;
 constexpr std::size_t longestReplyDrawn = 300;
 // The service's "done", with its NUL.
-constexpr std::string_view finished("finish", 7);
+const std::string finished = std::string(protocol::uploadDone) + '\0';
 
 // What the call must give for a reply, from the reply alone: done when the
 // reply is a leading part of "finish" and its NUL, however short.
-std::pair<BOOL, DWORD> expectedOutcome(const std::string& reply) {
+Outcome expectedOutcome(const std::string& reply) {
     if (reply.size() > replyRoom) {
         return {FALSE, ERROR_MORE_DATA};
     }
