@@ -22,6 +22,7 @@
 #include "harness/TestPrinter.h"
 #include "spooler/Win32Printer.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Outcome.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,13 +154,9 @@ AllocationFigure countAllocations(const char* function, const Call& call,
     for (int i = 0; i < 20; ++i) {
         call();
     }
-    BOOL result = FALSE;
-    DWORD error = ERROR_SUCCESS;
-    CallAllocations counted = allocationsDuring([&] {
-        result = call();
-        error = ::GetLastError();
-    });
-    AllocationFigure figure{function, expected.size(), result, error, std::move(counted), {}};
+    tools::Outcome outcome{FALSE, ERROR_SUCCESS};
+    CallAllocations counted = allocationsDuring([&] { outcome = tools::outcomeOf(call); });
+    AllocationFigure figure{function, expected.size(), outcome, std::move(counted), {}};
     figure.explained = explain(figure.counted.made, std::move(expected));
     return figure;
 }
