@@ -118,9 +118,9 @@ public:
           printer_(test::uniqueName(L"bench-printer"), port_),
           idlePrinter_(test::uniqueName(L"bench-idle-printer"), idlePort_),
           // The lifetime outlasts any run; the stop event ends it with us.
-          service_({L"--instances", L"64", L"--lifetime", L"86400", L"--port", port_,
-                    L"--status-reply", L"fields:value0=1,data=0a0b0c0d"},
-                   test::ServiceProcess::Lines::droppedAfterReady) {}
+          service_({L"--instances", L"64", L"--port", port_, L"--status-reply",
+                    L"fields:value0=1,data=0a0b0c0d"},
+                   test::ServiceProcess::Lines::droppedAfterReady, std::chrono::hours(24)) {}
 
     const std::wstring& port() const noexcept { return port_; }
     const std::wstring& idlePort() const noexcept { return idlePort_; }

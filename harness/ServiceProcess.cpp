@@ -12,9 +12,6 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-// Long enough for the slowest test, short enough that a service left behind
-// by a crashed test program goes away by itself.
-constexpr wchar_t lifetimeSeconds[] = L"120";
 constexpr DWORD readyWithinMs = 15000;
 constexpr DWORD exitWithinMs = 10000;
 
@@ -29,7 +26,8 @@ std::wstring newStopEventName() {
 
 } // namespace
 
-ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines keep)
+ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines keep,
+                               std::chrono::seconds lifetime)
     : keep_(keep), stopEventName_(newStopEventName()) {
     stopEvent_.reset(::CreateEventW(nullptr, TRUE, FALSE, stopEventName_.c_str()));
     if (!stopEvent_) {
@@ -37,7 +35,7 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     }
 
     std::vector<std::wstring> all = {L"--stop-event", stopEventName_, L"--lifetime",
-                                     lifetimeSeconds};
+                                     std::to_wstring(lifetime.count())};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::wstring line = commandLine(programFolder() + L"kadrel-service.exe", all);
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -25,9 +26,15 @@ public:
     // grow with every request served.
     enum class Lines { kept, droppedAfterReady };
 
-    // `arguments` are the service's port and global options. Waits up to
-    // 15 s for the "ready" line; throws std::runtime_error without it.
-    explicit ServiceProcess(const std::vector<std::wstring>& arguments, Lines lines = Lines::kept);
+    // Long enough for the slowest test, short enough that a service left
+    // behind by a crashed test program goes away by itself.
+    static constexpr std::chrono::seconds testLifetime{120};
+
+    // `arguments` are the service's port and global options other than
+    // --lifetime, which is `lifetime`. Waits up to 15 s for the "ready" line;
+    // throws std::runtime_error without it.
+    explicit ServiceProcess(const std::vector<std::wstring>& arguments, Lines lines = Lines::kept,
+                            std::chrono::seconds lifetime = testLifetime);
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
     ~ServiceProcess();
