@@ -33,7 +33,8 @@ constexpr const char* refusedPortName = "port name would leave the pipe namespac
 
 const std::vector<Meaning>& uploadMeanings() {
     static const std::vector<Meaning> meanings = {
-        {ERROR_SUCCESS, "finished: the service answered \"finish\""},
+        {ERROR_SUCCESS,
+         std::string("finished: the service answered \"") + protocol::finishReply + "\""},
         {protocol::otherAnswerLastError, "the service answered something else"},
         {ERROR_FILE_NOT_FOUND, "no service: no upload pipe for the port within " +
                                    ms(protocol::noPipeLimitMs) + " of the call's start"},

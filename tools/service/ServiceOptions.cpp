@@ -43,7 +43,8 @@ global options
   --instances N        pipe instances per pipe, for concurrent callers (default 8)
 
 port options (each for the --port before it)
-  --upload-reply REPLY   text:TEXT (default text:finish), hex:BYTES, or none
+  --upload-reply REPLY   text:TEXT (default text:)" +
+           protocol::finishReply + R"(), hex:BYTES, or none
                          (an empty message); given more than once, the
                          replies are served in turn, one for each request,
                          starting again after the last
@@ -258,7 +259,9 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
             port.admitTimeoutMs = defaultAdmitTimeoutSeconds * 1000;
         }
         if (port.uploadReplies.empty()) {
-            port.uploadReplies.push_back(parseUploadReply(L"text:finish"));
+            // The answer that means "done", without its NUL.
+            const std::string_view finish = com::VornDelvarine::client::finishReply;
+            port.uploadReplies.push_back(Bytes(finish.begin(), finish.end()));
         }
         if (port.statusReplies.empty()) {
             port.statusReplies.push_back(parseStatusReply(L"fields:value0=1"));
