@@ -102,21 +102,24 @@ constexpr const StatusReplyField* statusReplyField(std::string_view name) noexce
 inline constexpr std::size_t dataLengthOffset = statusReplyField("dataLength")->replyOffset;
 
 namespace detail {
-// The fields lie before `data`, in the reply's order and without overlap,
-// and the record's bytes before `data` that they leave are `reserved` alone.
+// The fields lie before `data` in the record and in the reply, in the same
+// order in both and without overlap, and the record's bytes before `data`
+// that they leave are `reserved` alone.
 constexpr bool fieldsAreLaidOut() noexcept {
+    std::size_t recordEnd = 0;
     std::size_t replyEnd = 0;
     std::size_t recordBytes = 0;
     for (const StatusReplyField& field : statusReplyFields) {
-        if (field.replyOffset < replyEnd ||
-            field.recordOffset + field.size > offsetof(PrinterStatusRecord, data)) {
+        if (field.recordOffset < recordEnd || field.replyOffset < replyEnd) {
             return false;
         }
+        recordEnd = field.recordOffset + field.size;
         replyEnd = field.replyOffset + field.size;
         recordBytes += field.size;
     }
-    return replyEnd <= dataOffset && recordBytes + sizeof(PrinterStatusRecord::reserved) ==
-                                         offsetof(PrinterStatusRecord, data);
+    return recordEnd <= offsetof(PrinterStatusRecord, data) && replyEnd <= dataOffset &&
+           recordBytes + sizeof(PrinterStatusRecord::reserved) ==
+               offsetof(PrinterStatusRecord, data);
 }
 // The reply bytes before `data` that no field takes.
 constexpr std::size_t untakenReplyBytes() noexcept {
