@@ -14,7 +14,7 @@
 
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 #include "spooler/Win32Printer.h"
 #include "tests/e2e/support/KadrelLibrary.h"
 #include "tests/e2e/support/ProgramFolder.h"
