@@ -56,4 +56,15 @@ private:
     type value_ = Traits::invalid();
 };
 
+// Traits for a value that is null or is closed by one function, called
+// directly and its result ignored: UniqueResource<NullOrClosedBy<HANDLE,
+// &::CloseHandle>>. The library's own owners close through its call tables
+// instead, and so have traits of their own.
+template <class T, auto closeFunction>
+struct NullOrClosedBy {
+    using type = T;
+    static type invalid() noexcept { return nullptr; }
+    static void close(type value) noexcept { closeFunction(value); }
+};
+
 } // namespace com::VornDelvarine

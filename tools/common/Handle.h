@@ -6,25 +6,17 @@
 
 namespace kadrel::tools {
 
-// The tools call Windows directly, not through the library's call tables, so
-// their owners close with the Windows functions themselves.
+// The tools call Windows directly, not through the library's call tables, and
+// so do their owners.
 
 // A kernel handle whose "none" is null. Calls that fail with
 // INVALID_HANDLE_VALUE (pipes, files) are judged before their handle gets
 // here, so the two failure values are never mixed.
-struct HandleTraits {
-    using type = HANDLE;
-    static type invalid() noexcept { return nullptr; }
-    static void close(type handle) noexcept { ::CloseHandle(handle); }
-};
-using Handle = com::VornDelvarine::UniqueResource<HandleTraits>;
+using Handle =
+    com::VornDelvarine::UniqueResource<com::VornDelvarine::NullOrClosedBy<HANDLE, &::CloseHandle>>;
 
 // A text that FormatMessageW allocated (FORMAT_MESSAGE_ALLOCATE_BUFFER).
-struct LocalTextTraits {
-    using type = wchar_t*;
-    static type invalid() noexcept { return nullptr; }
-    static void close(type text) noexcept { ::LocalFree(text); }
-};
-using LocalText = com::VornDelvarine::UniqueResource<LocalTextTraits>;
+using LocalText =
+    com::VornDelvarine::UniqueResource<com::VornDelvarine::NullOrClosedBy<wchar_t*, &::LocalFree>>;
 
 } // namespace kadrel::tools

@@ -11,13 +11,8 @@ namespace kadrel::tools {
 
 // A spooler printer handle whose "none" is null, closed with ClosePrinter
 // directly (the tools do not go through the library's call tables).
-struct PrinterHandleTraits {
-    using type = HANDLE;
-    static type invalid() noexcept { return nullptr; }
-    static void close(type printer) noexcept { ::ClosePrinter(printer); }
-};
-
-class PrinterHandle : public com::VornDelvarine::UniqueResource<PrinterHandleTraits> {
+class PrinterHandle : public com::VornDelvarine::UniqueResource<
+                          com::VornDelvarine::NullOrClosedBy<HANDLE, &::ClosePrinter>> {
 public:
     using UniqueResource::UniqueResource;
 

@@ -13,6 +13,7 @@
 
 namespace {
 
+using com::VornDelvarine::NullOrClosedBy;
 using com::VornDelvarine::UniqueHandle;
 using com::VornDelvarine::UniqueResource;
 
@@ -31,8 +32,13 @@ struct MinusOneNone {
     static type invalid() noexcept { return -1; }
     static void close(type value) noexcept { events.push_back(value); }
 };
+int seven = 7;
+void closePointed(int* value) noexcept {
+    events.push_back(*value);
+}
 using Owner = UniqueResource<NullNone>;
 using OtherOwner = UniqueResource<MinusOneNone>;
+using PointerOwner = UniqueResource<NullOrClosedBy<int*, &closePointed>>;
 
 static_assert(!std::is_copy_constructible_v<Owner> && !std::is_copy_assignable_v<Owner>);
 static_assert(std::is_nothrow_move_constructible_v<Owner> &&
@@ -119,6 +125,13 @@ const Case cases[] = {
          EXPECT_TRUE(zero);
      },
      {0}},
+    {"NullOrClosedBy closes with its function and takes null for none",
+     [] {
+         const PointerOwner none;
+         EXPECT_FALSE(none);
+         const PointerOwner owner(&seven);
+     },
+     {7}},
 };
 
 TEST(UniqueResource, ClosesEachValueExactlyOnceWhenItsOwnerGivesItUp) {
