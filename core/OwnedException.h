@@ -31,7 +31,6 @@ public:
     OwnedException(OwnedException&&) noexcept = default;
     OwnedException& operator=(OwnedException&&) noexcept = default;
     OwnedException& operator=(const OwnedException&) = delete;
-    ~OwnedException() = default;
 
     // For an exception's clone: the inner exception's clone, none for none.
     // std::bad_alloc propagates, so that the whole clone fails.
