@@ -1,7 +1,7 @@
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
-#include "core/TypedBuffers.h"
+#include "spooler/IWin32Printer.h"
 #include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/InterfacePtr.h"
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 #include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>

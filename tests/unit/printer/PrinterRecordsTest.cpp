@@ -1,7 +1,7 @@
 // The printer object's records, jobs, data values and deletion, against a
 // spooler played by the test.
 
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
 #include "tests/unit/support/FakeSpooler.h"
 

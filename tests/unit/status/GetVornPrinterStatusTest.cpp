@@ -153,27 +153,41 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
-    // Every allocation of the call in turn: the record buffer and the pipe
-    // name, which is made once. The printer name is not copied.
-    for (std::size_t failing = 0;; ++failing) {
-        SCOPED_TRACE(failing);
-        world.pipeCalls = 0;
-        Outcome outcome;
-        std::size_t failures;
-        {
-            ScopedAllocationFailure failure(failing);
-            outcome = query(L"A printer name too long for the inline store");
-            failures = failure.failures();
+    // Every allocation of the call in turn: the record buffer, and the pipe
+    // name only when it is too long to be built on the stack (prefix, port
+    // and NUL beyond MAX_PATH characters). The printer name is not copied.
+    const std::wstring longPort(300, L'p');
+    const struct {
+        const wchar_t* port;
+        std::size_t allocations;
+    } cases[] = {{nullptr, 1}, {longPort.c_str(), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allocations);
+        record = poisonedRecord();
+        for (std::size_t failing = 0;; ++failing) {
+            SCOPED_TRACE(failing);
+            freshSpooler().portName = c.port;
+            world.pipeCalls = 0;
+            Outcome outcome;
+            std::size_t failures;
+            {
+                ScopedAllocationFailure failure(failing);
+                outcome = query(L"A printer name too long for the inline store");
+                failures = failure.failures();
+            }
+            if (failures == 0) {
+                EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+                EXPECT_EQ(failing, c.allocations);
+                if (c.port != nullptr) {
+                    EXPECT_EQ(world.pipeName, pipePrefix + c.port) << "the whole port";
+                }
+                break;
+            }
+            EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+            EXPECT_EQ(world.pipeCalls, 0);
+            EXPECT_EQ(spooler->opened(), spooler->closed());
+            EXPECT_TRUE(untouched(record));
         }
-        if (failures == 0) {
-            EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
-            EXPECT_EQ(failing, 2u);
-            break;
-        }
-        EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
-        EXPECT_EQ(world.pipeCalls, 0);
-        EXPECT_EQ(spooler->opened(), spooler->closed());
-        EXPECT_TRUE(untouched(record));
     }
 }
 

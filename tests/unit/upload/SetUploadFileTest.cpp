@@ -199,10 +199,13 @@ TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
 
 TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
     service.answers = {{0, done}};
+    // A pipe name of a usual length is built on the stack; only one beyond
+    // MAX_PATH characters is a heap block, the call's only one.
+    const std::wstring longPort(300, L'p');
     const auto before = liveHeapBlocks();
     {
         ScopedAllocationFailure failure;
-        EXPECT_EQ(upload(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(upload(longPort.c_str()), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
     }
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
@@ -251,8 +254,8 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
     com::VornDelvarine::kernelCalls().callNamedPipe = &quietFinish;
     service.semaphoreName.reserve(MAX_PATH); // so that recording it allocates nothing
     const auto before = liveHeapBlocks();
-    // Texts too long for the string's inline store: each copy, and then the
-    // pipe name, is an allocation of its own, and those four are all.
+    // The three copies share one block, and the pipe name of a usual length
+    // is built on the stack: that block is the call's only allocation.
     for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         service.pipeCalls = 0;
@@ -265,7 +268,7 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
         }
         if (failures == 0) {
             EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
-            EXPECT_EQ(failing, 4u);
+            EXPECT_EQ(failing, 1u);
             break;
         }
         EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
