@@ -1,7 +1,7 @@
 #include "bench/AllocationCount.h"
 
 #include "core/ObjectHeap.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <windows.h>
 
@@ -92,7 +92,7 @@ public:
 
 private:
     com::VornDelvarine::ObjectHeap savedHeap_;
-    test::ScopedHeapObserver operatorNew_;
+    com::VornDelvarine::test::ScopedHeapObserver operatorNew_;
 };
 
 } // namespace

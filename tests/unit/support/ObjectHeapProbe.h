@@ -1,29 +1,26 @@
 #pragma once
 
-#include "core/ObjectHeap.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // Stands in for the framework's object heap while alive: counts the objects
 // allocated and freed, and can make object allocations fail. Counts are
 // atomic, since objects may be released on any thread.
 class ObjectHeapProbe {
 public:
-    ObjectHeapProbe() noexcept : saved_(com::VornDelvarine::objectHeap()) {
+    ObjectHeapProbe() noexcept {
         allocations_ = 0;
         frees_ = 0;
         failFrom_ = noFailure;
-        com::VornDelvarine::objectHeap() = {&allocate, &deallocate};
+        heap_.calls() = {&allocate, &deallocate};
     }
-    ~ObjectHeapProbe() { com::VornDelvarine::objectHeap() = saved_; }
-    ObjectHeapProbe(const ObjectHeapProbe&) = delete;
-    ObjectHeapProbe& operator=(const ObjectHeapProbe&) = delete;
 
     // The object allocations numbered `first` onwards (0 is the next) fail.
     void failFrom(std::size_t first) noexcept { failFrom_ = allocations_ + first; }
@@ -53,7 +50,7 @@ private:
     static inline std::atomic<std::size_t> allocations_{0};
     static inline std::atomic<std::size_t> frees_{0};
     static inline std::atomic<std::size_t> failFrom_{noFailure};
-    com::VornDelvarine::ObjectHeap saved_;
+    ObjectHeapOverride heap_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -11,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A kadrel-service process started from the test program's folder, for the
 // length of a test. Its standard output is read line by line on a thread of
@@ -25,9 +26,15 @@ public:
     // grow with every request served.
     enum class Lines { kept, droppedAfterReady };
 
-    // `arguments` are the service's port and global options. Waits up to
-    // 15 s for the "ready" line; throws std::runtime_error without it.
-    explicit ServiceProcess(const std::vector<std::wstring>& arguments, Lines lines = Lines::kept);
+    // Long enough for the slowest test, short enough that a service left
+    // behind by a crashed test program goes away by itself.
+    static constexpr std::chrono::seconds testLifetime{120};
+
+    // `arguments` are the service's port and global options other than
+    // --lifetime, which is `lifetime`. Waits up to 15 s for the "ready" line;
+    // throws std::runtime_error without it.
+    explicit ServiceProcess(const std::vector<std::wstring>& arguments, Lines lines = Lines::kept,
+                            std::chrono::seconds lifetime = testLifetime);
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
     ~ServiceProcess();
@@ -49,12 +56,12 @@ public:
     void stop() noexcept;
 
 private:
-    void readLines(tools::Handle output);
+    void readLines(kadrel::tools::Handle output);
 
     const Lines keep_;
     std::wstring stopEventName_;
-    tools::Handle stopEvent_;
-    tools::Handle process_;
+    kadrel::tools::Handle stopEvent_;
+    kadrel::tools::Handle process_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
@@ -62,4 +69,4 @@ private:
     std::thread reader_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -9,10 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace kadrel::test {
-
-using tools::Outcome;
-using tools::outcomeOf;
+namespace com::VornDelvarine::test {
 
 // Starts `call` on a thread of its own, so that a test can bound a call that
 // may block (an upload waits for its turn without a time limit). Nothing
@@ -21,11 +18,11 @@ using tools::outcomeOf;
 // plain system thread that owns its task; a detached std::thread was seen,
 // under load, never to start.
 template <class Call>
-std::future<Outcome> startCall(Call call) {
-    using Task = std::packaged_task<Outcome()>;
-    auto task =
-        std::make_unique<Task>([call = std::move(call)]() mutable { return outcomeOf(call); });
-    std::future<Outcome> outcome = task->get_future();
+std::future<kadrel::tools::Outcome> startCall(Call call) {
+    using Task = std::packaged_task<kadrel::tools::Outcome()>;
+    auto task = std::make_unique<Task>(
+        [call = std::move(call)]() mutable { return kadrel::tools::outcomeOf(call); });
+    std::future<kadrel::tools::Outcome> outcome = task->get_future();
     const LPTHREAD_START_ROUTINE run = [](void* context) -> DWORD {
         const std::unique_ptr<Task> owned(static_cast<Task*>(context));
         (*owned)();
@@ -41,4 +38,4 @@ std::future<Outcome> startCall(Call call) {
     return outcome;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // Starts `commandLine` with no standard input and `output` and `error` (both
 // inheritable) as its standard output and error, and gives its process
@@ -14,6 +14,6 @@ namespace kadrel::test {
 // ends, however it ends, the system ends the child too, so that no service or
 // tool outlives a crashed test and keeps the test runner's output open.
 // Throws std::runtime_error when it cannot be started.
-tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
+kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,4 +1,4 @@
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <malloc.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<std::ptrdiff_t> liveBlocks{0};
 std::atomic<long long> liveBytes{0};
-thread_local kadrel::test::HeapObserver observer{nullptr, nullptr};
+thread_local com::VornDelvarine::test::HeapObserver observer{nullptr, nullptr};
 
 struct FailurePlan {
     bool active = false;
@@ -55,7 +55,7 @@ void deallocate(void* block) noexcept {
             observer.freed();
         }
         std::free(block);
-        ::SetLastError(kadrel::test::lastErrorAfterFree);
+        ::SetLastError(com::VornDelvarine::test::lastErrorAfterFree);
     }
 }
 
@@ -100,7 +100,7 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
     deallocate(block);
 }
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 std::ptrdiff_t liveHeapBlocks() noexcept {
     return liveBlocks.load();
@@ -130,4 +130,4 @@ std::size_t ScopedAllocationFailure::failures() const noexcept {
     return plan.failures;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,20 +1,17 @@
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/ServiceProcess.h"
 
-#include "tests/e2e/support/ChildProcess.h"
-#include "tests/e2e/support/CommandLine.h"
-#include "tests/e2e/support/ProgramFolder.h"
+#include "harness/ChildProcess.h"
+#include "harness/CommandLine.h"
+#include "harness/ProgramFolder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
-// Long enough for the slowest test, short enough that a service left behind
-// by a crashed test program goes away by itself.
-constexpr wchar_t lifetimeSeconds[] = L"120";
 constexpr DWORD readyWithinMs = 15000;
 constexpr DWORD exitWithinMs = 10000;
 
@@ -29,7 +26,8 @@ std::wstring newStopEventName() {
 
 } // namespace
 
-ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines keep)
+ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines keep,
+                               std::chrono::seconds lifetime)
     : keep_(keep), stopEventName_(newStopEventName()) {
     stopEvent_.reset(::CreateEventW(nullptr, TRUE, FALSE, stopEventName_.c_str()));
     if (!stopEvent_) {
@@ -37,7 +35,7 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     }
 
     std::vector<std::wstring> all = {L"--stop-event", stopEventName_, L"--lifetime",
-                                     lifetimeSeconds};
+                                     std::to_wstring(lifetime.count())};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::wstring line = commandLine(programFolder() + L"kadrel-service.exe", all);
 
@@ -47,8 +45,8 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         fail("cannot create the service's output pipe");
     }
-    tools::Handle output(readEnd);
-    tools::Handle childOutput(writeEnd);
+    kadrel::tools::Handle output(readEnd);
+    kadrel::tools::Handle childOutput(writeEnd);
     ::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
 
     process_ = startChild(std::move(line), childOutput.get(), childOutput.get());
@@ -86,7 +84,7 @@ void ServiceProcess::stop() noexcept {
     }
 }
 
-void ServiceProcess::readLines(tools::Handle output) {
+void ServiceProcess::readLines(kadrel::tools::Handle output) {
     std::string pending;
     char buffer[4096];
     DWORD got = 0;
@@ -147,4 +145,4 @@ std::vector<std::string> ServiceProcess::lines() const {
     return lines_;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

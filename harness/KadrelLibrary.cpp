@@ -1,11 +1,11 @@
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
 
-#include "tests/e2e/support/ProgramFolder.h"
+#include "harness/ProgramFolder.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 template <class Function>
@@ -45,4 +45,4 @@ const KadrelLibrary& kadrelLibrary() {
     return library;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,9 +1,9 @@
-#include "tests/e2e/support/ChildProcess.h"
+#include "harness/ChildProcess.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -13,8 +13,8 @@ namespace {
 // One job for all children, closed only as the program ends: that close is
 // what ends them.
 HANDLE childrenJob() {
-    static const tools::Handle job = [] {
-        tools::Handle made(::CreateJobObjectW(nullptr, nullptr));
+    static const kadrel::tools::Handle job = [] {
+        kadrel::tools::Handle made(::CreateJobObjectW(nullptr, nullptr));
         if (!made) {
             fail("cannot create the job for child processes");
         }
@@ -31,7 +31,7 @@ HANDLE childrenJob() {
 
 } // namespace
 
-tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error) {
+kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error) {
     const HANDLE job = childrenJob();
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -45,8 +45,8 @@ tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error) 
                           nullptr, nullptr, &startup, &started)) {
         fail("cannot start " + std::string(commandLine.begin(), commandLine.end()));
     }
-    tools::Handle process(started.hProcess);
-    const tools::Handle thread(started.hThread);
+    kadrel::tools::Handle process(started.hProcess);
+    const kadrel::tools::Handle thread(started.hThread);
     if (!::AssignProcessToJobObject(job, process.get())) {
         const DWORD error = ::GetLastError();
         ::TerminateProcess(process.get(), 1);
@@ -57,4 +57,4 @@ tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error) 
     return process;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,9 +1,9 @@
 #include "spooler/Win32API.h"
 
 #include "core/StackTraceManager.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 #include "spooler/Win32APIException.h"
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/SpoolerCallsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,12 @@ Arguments argumentsOf(Args... args) {
 }
 
 // The spooler as the wrappers see it through the spooler call table. Every
-// call records its function and arguments, leaves `error` as the thread's
-// last-error value and answers with the scripted result.
-struct FakeSpooler {
+// call records its function and all its arguments, leaves `error` as the
+// thread's last-error value and answers with the one scripted result, so
+// that a wrapper's handling of each answer is seen on its own. The printer
+// tests' FakeSpooler plays a whole spooler instead (open handles, records,
+// failures per function).
+struct UniformSpooler {
     BOOL result = TRUE;
     DWORD jobId = 42;
     DWORD status = ERROR_SUCCESS;
@@ -67,57 +70,61 @@ struct FakeSpooler {
         }
     }
 
-    static inline FakeSpooler* current = nullptr;
+    static inline UniformSpooler* current = nullptr;
 };
 
 BOOL WINAPI fakeOpenPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
-    return FakeSpooler::current->answer("OpenPrinterW", FakeSpooler::current->result, name, printer,
-                                        defaults);
+    return UniformSpooler::current->answer("OpenPrinterW", UniformSpooler::current->result, name,
+                                           printer, defaults);
 }
 DWORD WINAPI fakeStartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) {
-    return FakeSpooler::current->answer("StartDocPrinterW", FakeSpooler::current->jobId, printer,
-                                        level, docInfo);
+    return UniformSpooler::current->answer("StartDocPrinterW", UniformSpooler::current->jobId,
+                                           printer, level, docInfo);
 }
 BOOL WINAPI fakeStartPagePrinter(HANDLE printer) {
-    return FakeSpooler::current->answer("StartPagePrinter", FakeSpooler::current->result, printer);
+    return UniformSpooler::current->answer("StartPagePrinter", UniformSpooler::current->result,
+                                           printer);
 }
 BOOL WINAPI fakeEndPagePrinter(HANDLE printer) {
-    return FakeSpooler::current->answer("EndPagePrinter", FakeSpooler::current->result, printer);
+    return UniformSpooler::current->answer("EndPagePrinter", UniformSpooler::current->result,
+                                           printer);
 }
 BOOL WINAPI fakeEndDocPrinter(HANDLE printer) {
-    return FakeSpooler::current->answer("EndDocPrinter", FakeSpooler::current->result, printer);
+    return UniformSpooler::current->answer("EndDocPrinter", UniformSpooler::current->result,
+                                           printer);
 }
 BOOL WINAPI fakeWritePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
-    return FakeSpooler::current->answer("WritePrinter", FakeSpooler::current->result, printer,
-                                        bytes, count, written);
+    return UniformSpooler::current->answer("WritePrinter", UniformSpooler::current->result, printer,
+                                           bytes, count, written);
 }
 BOOL WINAPI fakeDeletePrinter(HANDLE printer) {
-    return FakeSpooler::current->answer("DeletePrinter", FakeSpooler::current->result, printer);
+    return UniformSpooler::current->answer("DeletePrinter", UniformSpooler::current->result,
+                                           printer);
 }
 BOOL WINAPI fakeGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-    FakeSpooler::current->reportNeeded(needed);
-    return FakeSpooler::current->answer("GetPrinterW", FakeSpooler::current->result, printer, level,
-                                        buffer, size, needed);
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetPrinterW", UniformSpooler::current->result, printer,
+                                           level, buffer, size, needed);
 }
 BOOL WINAPI fakeSetPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
-    return FakeSpooler::current->answer("SetPrinterW", FakeSpooler::current->result, printer, level,
-                                        record, command);
+    return UniformSpooler::current->answer("SetPrinterW", UniformSpooler::current->result, printer,
+                                           level, record, command);
 }
 BOOL WINAPI fakeGetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed) {
-    FakeSpooler::current->reportNeeded(needed);
-    return FakeSpooler::current->answer("GetJobW", FakeSpooler::current->result, printer, jobId,
-                                        level, buffer, size, needed);
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetJobW", UniformSpooler::current->result, printer,
+                                           jobId, level, buffer, size, needed);
 }
 BOOL WINAPI fakeSetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record, DWORD command) {
-    return FakeSpooler::current->answer("SetJobW", FakeSpooler::current->result, printer, jobId,
-                                        level, record, command);
+    return UniformSpooler::current->answer("SetJobW", UniformSpooler::current->result, printer,
+                                           jobId, level, record, command);
 }
 DWORD WINAPI fakeGetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
                                   LPBYTE data, DWORD size, LPDWORD needed) {
-    FakeSpooler::current->reportNeeded(needed);
-    return FakeSpooler::current->answer("GetPrinterDataExW", FakeSpooler::current->status, printer,
-                                        key, value, type, data, size, needed);
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetPrinterDataExW", UniformSpooler::current->status,
+                                           printer, key, value, type, data, size, needed);
 }
 
 // What the wrappers are called with. Static, so that the table of cases can
@@ -265,7 +272,7 @@ protected:
     static constexpr char poisonName[] = "poison";
 
     SpoolerWrappers() {
-        FakeSpooler::current = &spooler;
+        UniformSpooler::current = &spooler;
         // Room for every record up front, so that the fake allocates nothing
         // while a test counts the heap.
         spooler.function.reserve(32);
@@ -288,7 +295,7 @@ protected:
         trace.names[2] = poisonName;
         trace.lines[2] = 0xDEAD;
     }
-    ~SpoolerWrappers() override { FakeSpooler::current = nullptr; }
+    ~SpoolerWrappers() override { UniformSpooler::current = nullptr; }
 
     // Every call fails: BOOLs and the job id are 0, the printer-data status is
     // ERROR_FILE_NOT_FOUND and the thread's last error ERROR_INVALID_HANDLE.
@@ -330,11 +337,11 @@ protected:
         }
     }
 
-    FakeSpooler spooler;
+    UniformSpooler spooler;
     StackTrace trace;
 
 private:
-    kadrel::test::SpoolerCallsOverride override_;
+    test::SpoolerCallsOverride override_;
     StackTraceManager root_{trace};
     StackTraceManager outer_{&trace, "tests::outer", 10};
 
@@ -347,9 +354,9 @@ TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
     for (const WrapperCase& c : wrapperCases()) {
         SCOPED_TRACE(c.wrapper);
         spooler.calls = 0;
-        const auto before = kadrel::test::liveHeapBlocks();
+        const auto before = test::liveHeapBlocks();
         const Outcome outcome = run(c);
-        EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+        EXPECT_EQ(test::liveHeapBlocks(), before);
         expectCallOf(c);
         ASSERT_TRUE(outcome.thrown.has_value());
         const bool printerData = c.type == ResultType_INT32;

@@ -1,8 +1,8 @@
 #include "spooler/Win32APIException.h"
 
 #include "core/StackTraceManager.h"
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/KernelCallsOverride.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST(Win32APIException, ResultTypeOutsideTheTableGivesNoMessage) {
 }
 
 TEST(Win32APIException, CloneOutlivesItsSourceWithTextsOfItsOwn) {
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = test::liveHeapBlocks();
     {
         const TraceAtThrow trace;
         auto* source =
@@ -198,7 +198,7 @@ TEST(Win32APIException, CloneOutlivesItsSourceWithTextsOfItsOwn) {
         expectSameTrace(*clone->getStackTrace(), *trace.get());
         clone->destroy();
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(test::liveHeapBlocks(), before);
 }
 
 TEST(Win32APIException, CopyForThrowingOwnsItsTexts) {
@@ -264,7 +264,7 @@ protected:
     static inline ScriptedSystemText* current = nullptr;
 
 private:
-    kadrel::test::KernelCallsOverride override_;
+    test::KernelCallsOverride override_;
 };
 
 TEST_F(ScriptedSystemText, TextWithAnInsertIsAskedForWithoutReadingArguments) {
@@ -323,9 +323,9 @@ TEST_F(ScriptedSystemText, MessageHasNoLengthLimit) {
 TEST_F(ScriptedSystemText, OutOfMemoryLeavesFallbacksAndFreesTheSystemBuffer) {
     // Compared without making strings: the test itself gets no memory either.
     text = L"Access is denied.\r\n";
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = test::liveHeapBlocks();
     {
-        const kadrel::test::ScopedAllocationFailure failure(0);
+        const test::ScopedAllocationFailure failure(0);
         const Win32APIException e(nullptr, Win32APIId::SetJob, {ResultType_bool, 0}, 5);
         EXPECT_STREQ(e.getLastErrorText(), noLastErrorText.c_str());
         EXPECT_STREQ(e.getMessage(), noMessage.c_str());
@@ -333,23 +333,23 @@ TEST_F(ScriptedSystemText, OutOfMemoryLeavesFallbacksAndFreesTheSystemBuffer) {
     }
     {
         // The last-error text is made first; only the message fails.
-        const kadrel::test::ScopedAllocationFailure failure(1);
+        const test::ScopedAllocationFailure failure(1);
         const Win32APIException e(nullptr, Win32APIId::SetJob, {ResultType_bool, 0}, 5);
         EXPECT_STREQ(e.getLastErrorText(), L"Access is denied.");
         EXPECT_STREQ(e.getMessage(), noMessage.c_str());
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(test::liveHeapBlocks(), before);
 }
 
 TEST_F(ScriptedSystemText, CloneReturnsNullWhenMemoryRunsOut) {
     text = L"Access is denied.\r\n";
     const Win32APIException source(nullptr, Win32APIId::SetJob, {ResultType_bool, 0}, 5);
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = test::liveHeapBlocks();
     {
-        const kadrel::test::ScopedAllocationFailure failure(0);
+        const test::ScopedAllocationFailure failure(0);
         EXPECT_EQ(source.clone(), nullptr);
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(test::liveHeapBlocks(), before);
     EXPECT_EQ(freed, 1); // the clone never got as far as asking for the text
 }
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/support/ProgramFolder.h"
+#include "harness/ProgramFolder.h"
 
 #include "tools/common/ModuleFile.h"
 
@@ -6,10 +6,10 @@
 
 #include <stdexcept>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 std::wstring programFolder() {
-    const std::wstring path = tools::moduleFile(nullptr);
+    const std::wstring path = kadrel::tools::moduleFile(nullptr);
     if (path.empty()) {
         throw std::runtime_error("GetModuleFileNameW failed");
     }
@@ -24,4 +24,4 @@ std::wstring uniqueName(const std::wstring& tag) {
            std::to_wstring(started % 100000) + L"-" + tag;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // Every block freed through the probe leaves this as the thread's last-error
 // value, as a real heap may leave anything: a function that sets its
@@ -50,4 +50,4 @@ public:
     std::size_t failures() const noexcept;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

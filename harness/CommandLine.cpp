@@ -1,6 +1,6 @@
-#include "tests/e2e/support/CommandLine.h"
+#include "harness/CommandLine.h"
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 std::wstring quoted(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
@@ -30,4 +30,4 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::wst
     return line;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A spooler printer on a given port for the length of a test; registered
 // idempotently (a printer left by an earlier run is reused or moved to the
@@ -21,4 +21,4 @@ private:
     std::wstring name_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test
