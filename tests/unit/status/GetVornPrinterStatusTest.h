@@ -9,7 +9,7 @@
 #include "harness/HeapProbe.h"
 #include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/support/MessagePipe.h"
-#include "tests/unit/support/ObjectHeapProbe.h"
+#include "tests/support/ObjectHeapProbe.h"
 #include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
