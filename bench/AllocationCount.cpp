@@ -1,7 +1,7 @@
 #include "bench/AllocationCount.h"
 
-#include "core/ObjectHeap.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 
 #include <windows.h>
 
@@ -74,25 +74,20 @@ void noteFreed() noexcept {
 // back. The heap probe tells of this thread's operator new blocks.
 class RecordingScope {
 public:
-    RecordingScope() noexcept
-        : savedHeap_(com::VornDelvarine::objectHeap()),
-          operatorNew_({&noteOperatorNew, &noteFreed}) {
+    RecordingScope() noexcept : operatorNew_({&noteOperatorNew, &noteFreed}) {
         recording.count = 0;
         recording.freed = 0;
         recording.overflowed = false;
-        com::VornDelvarine::objectHeap() = {&objectAllocate, &objectFree};
+        objectHeap_.calls() = {&objectAllocate, &objectFree};
         recording.thread.store(::GetCurrentThreadId(), std::memory_order_relaxed);
     }
     RecordingScope(const RecordingScope&) = delete;
     RecordingScope& operator=(const RecordingScope&) = delete;
-    ~RecordingScope() {
-        recording.thread.store(0, std::memory_order_relaxed);
-        com::VornDelvarine::objectHeap() = savedHeap_;
-    }
+    ~RecordingScope() { recording.thread.store(0, std::memory_order_relaxed); }
 
 private:
-    com::VornDelvarine::ObjectHeap savedHeap_;
-    test::ScopedHeapObserver operatorNew_;
+    com::VornDelvarine::test::ObjectHeapOverride objectHeap_;
+    com::VornDelvarine::test::ScopedHeapObserver operatorNew_;
 };
 
 } // namespace

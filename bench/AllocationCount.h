@@ -50,10 +50,4 @@ struct ExplainedAllocation {
 std::vector<ExplainedAllocation> explain(const std::vector<Allocation>& made,
                                          std::vector<ExpectedAllocation> expected);
 
-// The block a std::wstring of `length` characters needs: the characters and
-// the terminating NUL.
-constexpr std::size_t wideTextBlock(std::size_t length) noexcept {
-    return (length + 1) * sizeof(wchar_t);
-}
-
 } // namespace kadrel::bench

@@ -1,11 +1,11 @@
 #include "bench/Baselines.h"
 
+#include "client/PipeName.h"
 #include "tools/common/Handle.h"
 #include "tools/common/PrinterHandle.h"
 
 #include <winspool.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,14 +13,10 @@
 namespace kadrel::bench {
 namespace {
 
-using com::VornDelvarine::client::statusPipeName;
-using com::VornDelvarine::client::uploadPipeName;
-using com::VornDelvarine::client::uploadSemaphoreName;
-
-constexpr char statusRequest[] = "status"; // sent with its NUL
-constexpr DWORD statusReplySize = 192;
-constexpr DWORD statusInstanceWaitMs = 1000;
-constexpr DWORD uploadReplyCapacity = 260;
+namespace protocol = com::VornDelvarine::client;
+// The library's own builder of a name on the stack: the exchange needs the
+// name, so this much of the library is part of the floor.
+using com::VornDelvarine::client::PipeName;
 
 // Opened as the library's printer object opens it.
 tools::PrinterHandle openPrinter(const std::wstring& name) noexcept {
@@ -57,15 +53,16 @@ BOOL bareStatusQuery(const std::wstring& printerName) {
         return FALSE;
     }
 
-    char request[256] = {};
-    std::copy_n(statusRequest, sizeof(statusRequest), request);
-    std::array<std::uint8_t, statusReplySize> reply{};
+    auto request = protocol::statusRequest;
+    std::array<std::uint8_t, protocol::statusReplySize> reply;
     DWORD bytesRead = 0;
-    if (!::CallNamedPipeW(statusPipeName(info->pPortName).c_str(), request, sizeof(statusRequest),
-                          reply.data(), statusReplySize, &bytesRead, statusInstanceWaitMs)) {
+    const PipeName pipe(protocol::statusPipePrefix, info->pPortName);
+    if (!::CallNamedPipeW(pipe.c_str(), request.data(), static_cast<DWORD>(request.size()),
+                          reply.data(), static_cast<DWORD>(reply.size()), &bytesRead,
+                          protocol::statusInstanceWaitMs)) {
         return FALSE;
     }
-    if (bytesRead != statusReplySize) {
+    if (bytesRead != reply.size()) {
         ::SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
@@ -74,21 +71,20 @@ BOOL bareStatusQuery(const std::wstring& printerName) {
 
 BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
                 const wchar_t* uploadParameter) {
-    std::array<char, uploadReplyCapacity> reply{};
-    const std::wstring pipe = uploadPipeName(portName);
-    std::uint64_t request[2] = {reinterpret_cast<std::uintptr_t>(filePath),
-                                reinterpret_cast<std::uintptr_t>(uploadParameter)};
+    std::array<char, protocol::uploadReplyCapacity> reply;
+    const PipeName pipe(protocol::uploadPipePrefix, portName);
+    protocol::UploadRequest request{reinterpret_cast<std::uintptr_t>(filePath),
+                                    reinterpret_cast<std::uintptr_t>(uploadParameter)};
 
-    // On the stack, as the library builds it: no heap block for this name.
-    const auto semaphoreName = com::VornDelvarine::client::uploadSemaphoreNameBlock(portName);
+    const auto semaphoreName = protocol::uploadSemaphoreNameBlock(portName);
     {
         const tools::Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.data()));
         ::WaitForSingleObject(semaphore.get(), INFINITE);
     }
 
     DWORD bytesRead = 0;
-    if (!::CallNamedPipeW(pipe.c_str(), request, sizeof(request), reply.data(), uploadReplyCapacity,
-                          &bytesRead, NMPWAIT_USE_DEFAULT_WAIT)) {
+    if (!::CallNamedPipeW(pipe.c_str(), &request, sizeof(request), reply.data(),
+                          static_cast<DWORD>(reply.size()), &bytesRead, NMPWAIT_USE_DEFAULT_WAIT)) {
         return FALSE;
     }
     if (bytesRead == 0) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 
 #include <windows.h>
 
@@ -17,16 +17,18 @@ namespace kadrel::bench {
 
 // OpenPrinterW with the printer object's defaults ("RAW", full access), the
 // level-2 size query and read, one status pipe call with the library's
-// request, reply size and instance wait, ClosePrinter. The record block and
-// the pipe name are heap blocks here too, as in the library: the exchange needs
-// them, so they are part of the floor and not of the overhead.
+// request, reply size and instance wait, ClosePrinter. The record block is a
+// heap block here too, as in the library: the exchange needs it, so it is part
+// of the floor and not of the overhead. The pipe name is built on the stack,
+// as the library builds a name of a usual length.
 BOOL bareStatusQuery(const std::wstring& printerName);
 
 // The port's upload semaphore opened (or created) with counts 0 and 1, an
 // unbounded wait on it, the handle closed, then one upload pipe call with a
 // 16-byte request of the two texts' addresses, a 260-byte reply and the
 // service's default instance wait. The semaphore handle is closed before the
-// pipe call, as the library closes it.
+// pipe call, as the library closes it. Both names are built on the stack, as
+// the library builds them.
 BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
                 const wchar_t* uploadParameter);
 
@@ -34,9 +36,5 @@ BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
 // as the printer object opens it: the size of the record block that a
 // status query allocates. 0 when the printer cannot be opened.
 DWORD printerInfo2Size(const std::wstring& printerName);
-
-// Both pipe names start with a prefix of this many characters.
-constexpr std::size_t pipePrefixLength = com::VornDelvarine::client::statusPipePrefix.size();
-static_assert(com::VornDelvarine::client::uploadPipePrefix.size() == pipePrefixLength);
 
 } // namespace kadrel::bench

@@ -16,14 +16,15 @@
 
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
-#include "core/TypedBuffers.h"
+#include "harness/HeapProbe.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
+#include "spooler/RecordBuffers.h"
 #include "spooler/Win32Printer.h"
-#include "tests/e2e/support/KadrelLibrary.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
-#include "tests/e2e/support/TestPrinter.h"
-#include "tests/unit/support/HeapProbe.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Outcome.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,7 @@
 namespace kadrel::bench {
 namespace {
 
+namespace test = com::VornDelvarine::test;
 namespace win32api = com::VornDelvarine::win32api;
 using win32api::PrinterInfo2Buffer;
 using win32api::Win32Printer;
@@ -118,9 +120,9 @@ public:
           printer_(test::uniqueName(L"bench-printer"), port_),
           idlePrinter_(test::uniqueName(L"bench-idle-printer"), idlePort_),
           // The lifetime outlasts any run; the stop event ends it with us.
-          service_({L"--instances", L"64", L"--lifetime", L"86400", L"--port", port_,
-                    L"--status-reply", L"fields:value0=1,data=0a0b0c0d"},
-                   test::ServiceProcess::Lines::droppedAfterReady) {}
+          service_({L"--instances", L"64", L"--port", port_, L"--status-reply",
+                    L"fields:value0=1,data=0a0b0c0d"},
+                   test::ServiceProcess::Lines::droppedAfterReady, std::chrono::hours(24)) {}
 
     const std::wstring& port() const noexcept { return port_; }
     const std::wstring& idlePort() const noexcept { return idlePort_; }
@@ -154,13 +156,9 @@ AllocationFigure countAllocations(const char* function, const Call& call,
     for (int i = 0; i < 20; ++i) {
         call();
     }
-    BOOL result = FALSE;
-    DWORD error = ERROR_SUCCESS;
-    CallAllocations counted = allocationsDuring([&] {
-        result = call();
-        error = ::GetLastError();
-    });
-    AllocationFigure figure{function, expected.size(), result, error, std::move(counted), {}};
+    tools::Outcome outcome{FALSE, ERROR_SUCCESS};
+    CallAllocations counted = allocationsDuring([&] { outcome = tools::outcomeOf(call); });
+    AllocationFigure figure{function, expected.size(), outcome, std::move(counted), {}};
     figure.explained = explain(figure.counted.made, std::move(expected));
     return figure;
 }
@@ -178,31 +176,31 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
     if (recordSize == 0) {
         throw std::runtime_error("the spooler gives no level-2 size for the bench printer");
     }
-    const std::size_t pipeName = wideTextBlock(pipePrefixLength + port.size());
-    // The names are made anew for each run: their lengths tell the sizes.
-    const std::string pipeNameParts = ": " + std::to_string(pipePrefixLength) +
-                                      "-character prefix, " + std::to_string(port.size()) +
-                                      "-character port, NUL";
+    // The pipe names fit in MAX_PATH characters, so they are built on the
+    // stack: an upload makes no block at all.
     const std::vector<ExpectedAllocation> status = {
         {HeapPath::objectHeap, sizeof(Win32Printer), "printer object, sizeof(Win32Printer)"},
         {HeapPath::objectHeap, sizeof(PrinterInfo2Buffer),
          "PRINTER_INFO_2 buffer object, sizeof(PrinterInfo2Buffer)"},
         {HeapPath::operatorNew, recordSize, "level-2 record block, the spooler's size"},
-        {HeapPath::operatorNew, pipeName, "status pipe name" + pipeNameParts},
     };
-    const std::vector<ExpectedAllocation> upload = {
-        {HeapPath::operatorNew, pipeName, "upload pipe name" + pipeNameParts},
-    };
-    const auto wideCopy = [](const char* what, std::size_t length) {
-        return ExpectedAllocation{HeapPath::operatorNew, wideTextBlock(length),
-                                  std::string("wide copy of the ") + what + ": " +
-                                      std::to_string(length) + " characters, NUL"};
-    };
-    // A narrow form makes its wide copies first, then runs the wide form.
-    const auto copiesThen = [](std::vector<ExpectedAllocation> copies,
+    const std::vector<ExpectedAllocation> upload = {};
+    // A narrow form makes one block for all its wide copies first, then runs
+    // the wide form.
+    const auto copiesThen = [](std::vector<std::pair<const char*, std::size_t>> texts,
                                const std::vector<ExpectedAllocation>& wideForm) {
-        copies.insert(copies.end(), wideForm.begin(), wideForm.end());
-        return copies;
+        std::size_t characters = 0;
+        std::string reason;
+        for (const auto& [what, length] : texts) {
+            characters += length + 1; // and its NUL
+            reason += std::string(reason.empty() ? "wide copies of the " : ", ") + what + " (" +
+                      std::to_string(length) + " characters)";
+        }
+        std::vector<ExpectedAllocation> blocks = {{HeapPath::operatorNew,
+                                                   characters * sizeof(wchar_t),
+                                                   reason + ", each with its NUL, in one block"}};
+        blocks.insert(blocks.end(), wideForm.begin(), wideForm.end());
+        return blocks;
     };
 
     std::vector<AllocationFigure> figures;
@@ -219,7 +217,7 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
             PrinterStatusRecord record;
             return linked.getVornPrinterStatusA(narrowPrinter.c_str(), &record);
         },
-        copiesThen({wideCopy("printer name", printer.size())}, status)));
+        copiesThen({{"printer name", printer.size()}}, status)));
     figures.push_back(countAllocations(
         "SetUploadFileW",
         [&] { return linked.setUploadFileW(port.c_str(), filePath, uploadParameter); }, upload));
@@ -229,8 +227,9 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
             return linked.setUploadFileA(narrowPort.c_str(), narrowFile.c_str(),
                                          narrowParameter.c_str());
         },
-        copiesThen({wideCopy("port name", port.size()), wideCopy("file path", narrowFile.size()),
-                    wideCopy("upload parameter", narrowParameter.size())},
+        copiesThen({{"port name", port.size()},
+                    {"file path", narrowFile.size()},
+                    {"upload parameter", narrowParameter.size()}},
                    upload)));
     return figures;
 }

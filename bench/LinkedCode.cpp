@@ -1,6 +1,6 @@
 #include "bench/LinkedCode.h"
 
-#include "core/KernelCalls.h"
+#include "harness/CallTableOverride.h"
 
 #include <atomic>
 
@@ -15,34 +15,22 @@ BOOL WINAPI countedCallNamedPipe(LPCWSTR name, LPVOID request, DWORD requestSize
     return ::CallNamedPipeW(name, request, requestSize, reply, replySize, bytesRead, timeoutMs);
 }
 
-// The library's kernel-call table with the counting pipe call, for the life
-// of the object.
-class CountingPipeCalls {
-public:
-    CountingPipeCalls() noexcept : saved_(com::VornDelvarine::kernelCalls()) {
-        pipeAttempts = 0;
-        com::VornDelvarine::kernelCalls().callNamedPipe = &countedCallNamedPipe;
-    }
-    CountingPipeCalls(const CountingPipeCalls&) = delete;
-    CountingPipeCalls& operator=(const CountingPipeCalls&) = delete;
-    ~CountingPipeCalls() { com::VornDelvarine::kernelCalls() = saved_; }
-
-private:
-    com::VornDelvarine::KernelCalls saved_;
-};
-
 } // namespace
 
-const test::KadrelLibrary& linkedLibrary() noexcept {
+const com::VornDelvarine::test::KadrelLibrary& linkedLibrary() noexcept {
     // kadrel.h declares these without dllimport here (KADREL_BUILD, from
     // kadrel_static), so the names bind to the linked definitions.
-    static const test::KadrelLibrary linked{&::GetVornPrinterStatusW, &::GetVornPrinterStatusA,
-                                            &::SetUploadFileW, &::SetUploadFileA};
+    static const com::VornDelvarine::test::KadrelLibrary linked{
+        &::GetVornPrinterStatusW, &::GetVornPrinterStatusA, &::SetUploadFileW, &::SetUploadFileA};
     return linked;
 }
 
 long pipeAttemptsDuring(const std::function<void()>& call) {
-    const CountingPipeCalls counting;
+    // The library's kernel-call table with the counting pipe call, while the
+    // call runs.
+    com::VornDelvarine::test::KernelCallsOverride counting;
+    pipeAttempts = 0;
+    counting.calls().callNamedPipe = &countedCallNamedPipe;
     call();
     return pipeAttempts.load();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
 
 #include <functional>
 
@@ -9,8 +9,8 @@ namespace kadrel::bench {
 // The four exported functions as compiled into this program from the
 // library's static code, for what kadrel.dll cannot show from outside (its
 // heap blocks, its pipe attempts). They are the same code as the DLL's; the
-// DLL's own are reached only through test::kadrelLibrary().
-const test::KadrelLibrary& linkedLibrary() noexcept;
+// DLL's own are reached only through the harness's kadrelLibrary().
+const com::VornDelvarine::test::KadrelLibrary& linkedLibrary() noexcept;
 
 // How many times the linked code called CallNamedPipeW while `call` ran, on
 // any thread. Counted through the library's kernel-call table, which is put

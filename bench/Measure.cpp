@@ -133,13 +133,11 @@ Throughput throughput(int threads, int callsPerThread, const Call& call) {
 WaitCost waitCost(const Call& call) {
     const double cpuBefore = threadCpuMs();
     const auto before = Clock::now();
-    ::SetLastError(0xDEADBEEF);
-    const BOOL result = call();
-    const DWORD error = ::GetLastError();
+    const tools::Outcome outcome = tools::outcomeOf(call);
     const auto after = Clock::now();
     const double cpuAfter = threadCpuMs();
     return {std::chrono::duration<double, std::milli>(after - before).count(), cpuAfter - cpuBefore,
-            result, error};
+            outcome};
 }
 
 } // namespace kadrel::bench

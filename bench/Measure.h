@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/Outcome.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -66,8 +68,7 @@ Throughput throughput(int threads, int callsPerThread, const Call& call);
 struct WaitCost {
     double wallMs;
     double threadCpuMs;
-    BOOL result;
-    DWORD error;
+    tools::Outcome outcome;
 };
 
 WaitCost waitCost(const Call& call);

@@ -2,13 +2,13 @@
 
 #include "bench/AllocationCount.h"
 #include "bench/LinkedCode.h"
-#include "client/CallOutcome.h"
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 #include "spooler/SpoolerCalls.h"
 #include "spooler/Win32Printer.h"
+#include "tools/common/Outcome.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -29,7 +29,8 @@ namespace kadrel::bench {
 namespace {
 
 namespace vorn = com::VornDelvarine;
-using vorn::client::CallOutcome;
+namespace protocol = com::VornDelvarine::client;
+using tools::Outcome;
 
 // A sample times this many calls in a row: one call is a few hundred
 // nanoseconds, too short for a clock reading of its own.
@@ -73,9 +74,9 @@ const Level2Image level2Image{{}, widePort};
 
 // The service's status reply, and one the library accepts: value0 1, four
 // data bytes.
-using StatusReply = std::array<std::uint8_t, 192>;
-constexpr std::size_t dataLengthOffset = 0x7C;
-constexpr std::size_t dataOffset = 0x80;
+using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
+using protocol::dataLengthOffset;
+using protocol::dataOffset;
 constexpr std::uint8_t replyData[] = {0x0A, 0x0B, 0x0C, 0x0D};
 const StatusReply statusReply = [] {
     StatusReply reply{};
@@ -84,7 +85,6 @@ const StatusReply statusReply = [] {
     std::copy(std::begin(replyData), std::end(replyData), reply.begin() + dataOffset);
     return reply;
 }();
-constexpr char finishReply[] = "finish"; // sent without its NUL
 
 // Stand for an open printer and a semaphore: no fake looks at them.
 HANDLE fakeHandle() noexcept {
@@ -139,7 +139,9 @@ BOOL WINAPI answerStatus(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, L
 
 BOOL WINAPI answerFinish(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, LPDWORD bytesRead,
                          DWORD) {
-    return answer(finishReply, sizeof(finishReply) - 1, reply, capacity, bytesRead);
+    // Sent without its NUL, as the service sends it.
+    return answer(protocol::finishReply, sizeof(protocol::finishReply) - 1, reply, capacity,
+                  bytesRead);
 }
 
 HANDLE WINAPI createSemaphore(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) {
@@ -238,8 +240,8 @@ bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text)
     return true;
 }
 
-BOOL reported(CallOutcome outcome) noexcept {
-    ::SetLastError(outcome.lastError);
+BOOL reported(Outcome outcome) noexcept {
+    ::SetLastError(outcome.error);
     return outcome.result;
 }
 
@@ -287,7 +289,7 @@ bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& r
 // The design's three blocks (the printer object, the level-2 buffer object
 // and its record block), each made as the library makes it and freed in the
 // library's order before the last-error value is set.
-CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
+Outcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
     const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
 
@@ -311,16 +313,17 @@ CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& rec
     const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
     NameBlock pipeName;
     if (info->pPortName == nullptr ||
-        !joinName(pipeName, vorn::client::statusPipePrefix, info->pPortName)) {
+        !joinName(pipeName, protocol::statusPipePrefix, info->pPortName)) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
 
-    char request[] = "status"; // sent with its NUL
+    auto request = protocol::statusRequest;
     StatusReply reply;
     DWORD bytesRead = 0;
     kernel.getTickCount(); // the start of the retry limit
-    if (!kernel.callNamedPipe(pipeName.data(), request, sizeof(request), reply.data(),
-                              static_cast<DWORD>(reply.size()), &bytesRead, 1000)) {
+    if (!kernel.callNamedPipe(pipeName.data(), request.data(), static_cast<DWORD>(request.size()),
+                              reply.data(), static_cast<DWORD>(reply.size()), &bytesRead,
+                              protocol::statusInstanceWaitMs)) {
         return {FALSE, ::GetLastError()};
     }
     if (!copyReply(reply, bytesRead, record)) {
@@ -335,20 +338,20 @@ BOOL bareStatusQuery(const wchar_t* printerName, PrinterStatusRecord& record) {
 
 // No heap block: both names are built on the stack from one length scan of
 // the port name.
-CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
-                            const wchar_t* uploadParameter) {
+Outcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
+                        const wchar_t* uploadParameter) {
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
     const std::wstring_view port(portName);
     NameBlock pipeName;
     NameBlock semaphoreName;
-    if (!joinName(pipeName, vorn::client::uploadPipePrefix, port) ||
-        !joinName(semaphoreName, vorn::client::uploadSemaphorePrefix,
-                  port.substr(0, vorn::client::semaphorePortLength))) {
+    if (!joinName(pipeName, protocol::uploadPipePrefix, port) ||
+        !joinName(semaphoreName, protocol::uploadSemaphorePrefix,
+                  port.substr(0, protocol::semaphorePortLength))) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
-    std::uint64_t request[] = {reinterpret_cast<std::uintptr_t>(filePath),
-                               reinterpret_cast<std::uintptr_t>(uploadParameter)};
-    std::array<char, 260> reply;
+    protocol::UploadRequest request{reinterpret_cast<std::uintptr_t>(filePath),
+                                    reinterpret_cast<std::uintptr_t>(uploadParameter)};
+    std::array<char, protocol::uploadReplyCapacity> reply;
 
     kernel.getTickCount(); // the start of both retry limits
     if (const HANDLE semaphore = kernel.createSemaphore(nullptr, 0, 1, semaphoreName.data())) {
@@ -356,7 +359,7 @@ CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
         kernel.closeHandle(semaphore);
     }
     DWORD bytesRead = 0;
-    if (!kernel.callNamedPipe(pipeName.data(), request, sizeof(request), reply.data(),
+    if (!kernel.callNamedPipe(pipeName.data(), &request, sizeof(request), reply.data(),
                               static_cast<DWORD>(reply.size()), &bytesRead,
                               NMPWAIT_USE_DEFAULT_WAIT)) {
         return {FALSE, ::GetLastError()};
@@ -364,9 +367,9 @@ CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
     if (bytesRead == 0) {
         return {FALSE, ERROR_NOT_READY};
     }
-    const bool finish =
-        bytesRead <= sizeof(finishReply) && std::memcmp(reply.data(), finishReply, bytesRead) == 0;
-    return {TRUE, finish ? DWORD{ERROR_SUCCESS} : DWORD{1}};
+    const bool finish = bytesRead <= sizeof(protocol::finishReply) &&
+                        std::memcmp(reply.data(), protocol::finishReply, bytesRead) == 0;
+    return {TRUE, finish ? DWORD{ERROR_SUCCESS} : protocol::otherAnswerLastError};
 }
 
 BOOL bareUpload(const wchar_t* portName, const wchar_t* filePath, const wchar_t* uploadParameter) {
@@ -549,7 +552,7 @@ void measureHeapBlock(OwnCost& cost) {
 } // namespace
 
 OwnCost measureOwnCost() {
-    const test::KadrelLibrary& linked = linkedLibrary();
+    const vorn::test::KadrelLibrary& linked = linkedLibrary();
     PrinterStatusRecord libraryRecord;
     PrinterStatusRecord otherRecord;
     OwnCost cost;
@@ -558,7 +561,7 @@ OwnCost measureOwnCost() {
     // The size a status pipe name for the fakes' port takes on the heap: its
     // prefix, the port and a NUL.
     cost.heapBlockSize =
-        (vorn::client::statusPipePrefix.size() + std::size(narrowPort)) * sizeof(wchar_t);
+        (protocol::statusPipePrefix.size() + std::size(narrowPort)) * sizeof(wchar_t);
     measureHeapBlock(cost);
 
     const Side statusW{

@@ -46,8 +46,9 @@ void printAllocations(const AllocationFigure& figure) {
     std::printf("%-*s %8zu %8zu %12zu%s\n", nameWidth, figure.function, figure.counted.made.size(),
                 figure.needed, figure.counted.freed,
                 figure.counted.overflowed ? "   (more than recorded: count too low)" : "");
-    if (!figure.result) {
-        std::printf("    the counted call failed: result 0, last error %lu\n", figure.error);
+    if (!figure.outcome.result) {
+        std::printf("    the counted call failed: result 0, last error %lu\n",
+                    figure.outcome.error);
     }
     for (const ExplainedAllocation& each : figure.explained) {
         std::printf(blockLine, nameOf(each.allocation.path),
@@ -60,11 +61,11 @@ void printAllocations(const AllocationFigure& figure) {
 std::pair<std::string, std::string> outcomeTexts(const WaitFigure& figure) {
     const WaitCost& first = figure.runs.front();
     for (const WaitCost& run : figure.runs) {
-        if (run.result != first.result || run.error != first.error) {
+        if (run.outcome != first.outcome) {
             return {"mixed", "mixed"};
         }
     }
-    return {std::to_string(first.result), std::to_string(first.error)};
+    return {std::to_string(first.outcome.result), std::to_string(first.outcome.error)};
 }
 
 template <class Field>

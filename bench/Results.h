@@ -3,6 +3,7 @@
 #include "bench/AllocationCount.h"
 #include "bench/Measure.h"
 #include "bench/OwnCost.h"
+#include "tools/common/Outcome.h"
 
 #include <vector>
 
@@ -14,9 +15,8 @@ constexpr double uploadRatioTarget = 1.02;
 
 struct AllocationFigure {
     const char* function;
-    std::size_t needed; // the blocks this call cannot do without
-    BOOL result;        // of the counted call, and its last-error value
-    DWORD error;
+    std::size_t needed;     // the blocks this call cannot do without
+    tools::Outcome outcome; // of the counted call
     CallAllocations counted;
     std::vector<ExplainedAllocation> explained;
 };

@@ -3,7 +3,7 @@
 #include "client/CallOutcome.h"
 #include "client/PipeName.h"
 #include "client/PortName.h"
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
@@ -11,14 +11,14 @@
 #include "core/StackTraceManager.h"
 #include "spooler/Win32Printer.h"
 
-#include <string>
+#include <string_view>
 
 namespace com::VornDelvarine::client {
 namespace {
 
 // Throws whatever the framework throws before the exchange, and
-// std::bad_alloc for the strings; the exported function turns all of it into
-// ERROR_ACCESS_DENIED.
+// std::bad_alloc for a pipe name too long to be built in place; the exported
+// function turns all of it into ERROR_ACCESS_DENIED.
 CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusRecord) {
     static constexpr char traceName[] = "GetVornPrinterStatusW";
     if (printerName == nullptr || statusRecord == nullptr) {
@@ -38,14 +38,16 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
     if (record->pPortName == nullptr) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
+    const std::wstring_view port = record->pPortName;
     // Whoever configured the printer chose its port name.
-    if (leavesPipeNamespace(record->pPortName)) {
+    if (leavesPipeNamespace(port)) {
         return {FALSE, ERROR_INVALID_NAME};
     }
 
     // The printer stays open across the exchange; the buffer and then the
     // printer are released as this function returns.
-    return queryStatusPipe(pipeNameFor(statusPipePrefix, record->pPortName), *statusRecord);
+    const PipeName pipeName(statusPipePrefix, port);
+    return queryStatusPipe(pipeName.c_str(), *statusRecord);
 }
 
 } // namespace
@@ -62,8 +64,7 @@ extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
 extern "C" BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName,
                                              PrinterStatusRecord* statusRecord) {
     return runExported([&] {
-        const com::VornDelvarine::client::WideCopy name(printerName);
-        return com::VornDelvarine::client::outcomeOf(
-            GetVornPrinterStatusW(name.get(), statusRecord));
+        const com::VornDelvarine::client::WideCopies<1> name({printerName});
+        return com::VornDelvarine::client::outcomeOf(GetVornPrinterStatusW(name[0], statusRecord));
     });
 }

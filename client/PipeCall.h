@@ -2,8 +2,6 @@
 
 #include "core/KernelCalls.h"
 
-#include <string>
-
 namespace com::VornDelvarine::client {
 
 struct PipeCallResult {
@@ -17,13 +15,13 @@ struct PipeCallResult {
 // time counts from `start` in unsigned arithmetic, so a wrap of the tick
 // count does no harm.
 template <class MayRetry>
-PipeCallResult callPipe(const std::wstring& pipeName, void* request, DWORD requestSize, void* reply,
+PipeCallResult callPipe(const wchar_t* pipeName, void* request, DWORD requestSize, void* reply,
                         DWORD replyCapacity, DWORD instanceWaitMs, DWORD start,
                         MayRetry mayRetry) noexcept {
     for (;;) {
         DWORD bytesRead = 0;
-        if (kernelCalls().callNamedPipe(pipeName.c_str(), request, requestSize, reply,
-                                        replyCapacity, &bytesRead, instanceWaitMs)) {
+        if (kernelCalls().callNamedPipe(pipeName, request, requestSize, reply, replyCapacity,
+                                        &bytesRead, instanceWaitMs)) {
             return {true, ERROR_SUCCESS, bytesRead};
         }
         const DWORD error = ::GetLastError();

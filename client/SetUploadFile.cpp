@@ -4,7 +4,7 @@
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
 #include "client/PortName.h"
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -12,23 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace com::VornDelvarine::client {
 namespace {
 
-constexpr DWORD replyCapacity = 260;
-constexpr DWORD noPipeLimitMs = 1000;
-constexpr DWORD brokenPipeLimitMs = 60000;
-// The answer that means "done": a reply equal to a leading part of it counts.
-constexpr char finishReply[] = "finish";
-
-// What the service receives: where the two texts lie in this process.
-struct UploadRequest {
-    std::uint64_t filePath;
-    std::uint64_t uploadParameter;
-};
-static_assert(sizeof(UploadRequest) == 16);
+using UploadReply = std::array<char, uploadReplyCapacity>;
 
 std::uint64_t addressOf(const wchar_t* text) noexcept {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
@@ -38,13 +27,14 @@ std::uint64_t addressOf(const wchar_t* text) noexcept {
 // port. The outcome is deliberately not judged: if the semaphore can be
 // neither created nor opened, the wait fails at once and the upload goes on
 // unadmitted. The count taken is the service's to give back.
-void waitForTurn(const wchar_t* portName) noexcept {
+void waitForTurn(std::wstring_view portName) noexcept {
     const SemaphoreName name = uploadSemaphoreNameBlock(portName);
     const UniqueHandle semaphore(kernelCalls().createSemaphore(nullptr, 0, 1, name.data()));
     kernelCalls().waitForSingleObject(semaphore.get(), INFINITE);
 }
 
-bool isFinish(const std::array<char, replyCapacity>& reply, DWORD bytesRead) noexcept {
+// Only the bytes read are compared, so the reply block need not be zeroed.
+bool isFinish(const UploadReply& reply, DWORD bytesRead) noexcept {
     return bytesRead <= sizeof(finishReply) &&
            std::equal(reply.begin(), reply.begin() + bytesRead, finishReply);
 }
@@ -61,34 +51,36 @@ bool mayRetry(DWORD error, DWORD elapsedMs) noexcept {
     }
 }
 
-// Throws std::bad_alloc only while the pipe name is built, before anything
-// else has been touched.
+// Throws std::bad_alloc only while a pipe name too long to be built in place
+// is made, before anything else has been touched.
 CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
                           const wchar_t* uploadParameter) {
     if (portName == nullptr) {
         return {FALSE, ERROR_INVALID_PARAMETER};
     }
+    const std::wstring_view port = portName;
     // Before the wait as well: the semaphore name is made from the port too.
-    if (leavesPipeNamespace(portName)) {
+    if (leavesPipeNamespace(port)) {
         return {FALSE, ERROR_INVALID_NAME};
     }
-    std::array<char, replyCapacity> reply{};
-    const std::wstring pipeName = pipeNameFor(uploadPipePrefix, portName);
+    const PipeName pipeName(uploadPipePrefix, port);
     UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
+    UploadReply reply;
 
     // Both retry limits count from before the wait for the semaphore.
     const DWORD start = kernelCalls().getTickCount();
-    waitForTurn(portName);
+    waitForTurn(port);
 
-    const PipeCallResult call = callPipe(pipeName, &request, sizeof(request), reply.data(),
-                                         replyCapacity, NMPWAIT_USE_DEFAULT_WAIT, start, &mayRetry);
+    const PipeCallResult call =
+        callPipe(pipeName.c_str(), &request, sizeof(request), reply.data(),
+                 static_cast<DWORD>(reply.size()), NMPWAIT_USE_DEFAULT_WAIT, start, &mayRetry);
     if (!call.succeeded) {
         return {FALSE, call.error};
     }
     if (call.bytesRead == 0) {
         return {FALSE, ERROR_NOT_READY};
     }
-    return {TRUE, isFinish(reply, call.bytesRead) ? DWORD{ERROR_SUCCESS} : DWORD{1}};
+    return {TRUE, isFinish(reply, call.bytesRead) ? DWORD{ERROR_SUCCESS} : otherAnswerLastError};
 }
 
 } // namespace
@@ -104,11 +96,9 @@ extern "C" BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWST
 
 extern "C" BOOL WINAPI SetUploadFileA(LPCSTR portName, LPCSTR filePath, LPCSTR uploadParameter) {
     return runExported([&] {
-        using com::VornDelvarine::client::WideCopy;
-        const WideCopy port(portName);
-        const WideCopy file(filePath);
-        const WideCopy parameter(uploadParameter);
-        return com::VornDelvarine::client::outcomeOf(
-            SetUploadFileW(port.get(), file.get(), parameter.get()));
+        // One block for the three copies; the service is sent their addresses.
+        const com::VornDelvarine::client::WideCopies<3> texts(
+            {portName, filePath, uploadParameter});
+        return com::VornDelvarine::client::outcomeOf(SetUploadFileW(texts[0], texts[1], texts[2]));
     });
 }

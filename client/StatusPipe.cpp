@@ -1,32 +1,23 @@
 #include "client/StatusPipe.h"
 
-#include "client/StatusReply.h"
 #include "client/PipeCall.h"
+#include "client/ServiceProtocol.h"
+#include "client/StatusReply.h"
 #include "core/KernelCalls.h"
 
-#include <cstring>
-
 namespace com::VornDelvarine::client {
-namespace {
 
-// What the service receives on its status pipe: this text and its NUL.
-constexpr char statusRequestText[] = "status";
-constexpr DWORD requestCapacity = 256;
-constexpr DWORD noPipeLimitMs = 1000;
-// The longest wait for a free instance of a pipe that exists.
-constexpr DWORD instanceWaitMs = 1000;
-
-} // namespace
-
-CallOutcome queryStatusPipe(const std::wstring& pipeName, PrinterStatusRecord& record) noexcept {
-    char request[requestCapacity] = {};
-    std::memcpy(request, statusRequestText, sizeof(statusRequestText));
-    StatusReply reply{};
+CallOutcome queryStatusPipe(const wchar_t* pipeName, PrinterStatusRecord& record) noexcept {
+    // A copy, for the pipe call's buffer that is not const; exactly the text
+    // and its NUL are sent.
+    auto request = statusRequest;
+    // Not zeroed: the reply is judged only when the call filled all of it.
+    StatusReply reply;
 
     const PipeCallResult call =
-        callPipe(pipeName, request, sizeof(statusRequestText), reply.data(),
-                 static_cast<DWORD>(reply.size()), instanceWaitMs, kernelCalls().getTickCount(),
-                 [](DWORD error, DWORD elapsedMs) {
+        callPipe(pipeName, request.data(), static_cast<DWORD>(request.size()), reply.data(),
+                 static_cast<DWORD>(reply.size()), statusInstanceWaitMs,
+                 kernelCalls().getTickCount(), [](DWORD error, DWORD elapsedMs) {
                      return error == ERROR_FILE_NOT_FOUND && elapsedMs < noPipeLimitMs;
                  });
     if (!call.succeeded) {

@@ -4,13 +4,11 @@
 
 #include "client/CallOutcome.h"
 
-#include <string>
-
 namespace com::VornDelvarine::client {
 
 // Asks the service on a port's status pipe and fills the caller's record from
 // a usable reply. Retries without pause for up to 1000 ms while the pipe does
 // not exist yet; the record is written only on success.
-CallOutcome queryStatusPipe(const std::wstring& pipeName, PrinterStatusRecord& record) noexcept;
+CallOutcome queryStatusPipe(const wchar_t* pipeName, PrinterStatusRecord& record) noexcept;
 
 } // namespace com::VornDelvarine::client

@@ -1,47 +1,9 @@
 # What a Windows developer installs: kadrel.dll with its version resource,
 # the import libraries for MinGW and MSVC, kadrel.h, the command-line client
 # and the stand-in service, a CMake package and a pkg-config file; CPack zips
-# that tree.
-include(GNUInstallDirs)
+# that tree. The DLL's version resource and import libraries are made beside
+# its target, in client/CMakeLists.txt.
 include(CMakePackageConfigHelpers)
-
-# The version resource, made from the project's version. A missing component
-# of the four counts as 0.
-set(KADREL_VERSION_COMMAS "")
-foreach(component MAJOR MINOR PATCH TWEAK)
-    set(number "${PROJECT_VERSION_${component}}")
-    if(number STREQUAL "")
-        set(number 0)
-    endif()
-    list(APPEND KADREL_VERSION_COMMAS ${number})
-endforeach()
-string(REPLACE ";" "," KADREL_VERSION_COMMAS "${KADREL_VERSION_COMMAS}")
-configure_file(${PROJECT_SOURCE_DIR}/client/version.rc.in ${PROJECT_BINARY_DIR}/client/version.rc
-               @ONLY)
-target_sources(kadrel PRIVATE ${PROJECT_BINARY_DIR}/client/version.rc)
-
-# The MinGW import library comes with the link: libkadrel.dll.a.
-set_target_properties(kadrel PROPERTIES IMPORT_PREFIX lib IMPORT_SUFFIX .dll.a)
-target_include_directories(kadrel INTERFACE
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-
-# The MSVC import library is made from the same export list as the DLL.
-find_program(KADREL_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14
-             DOC "llvm-dlltool, which makes the MSVC import library kadrel.lib")
-if(KADREL_LLVM_DLLTOOL)
-    set(KADREL_MSVC_IMPORT_LIBRARY ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/kadrel.lib)
-    add_custom_command(
-        OUTPUT ${KADREL_MSVC_IMPORT_LIBRARY}
-        COMMAND ${KADREL_LLVM_DLLTOOL} -m i386:x86-64 -d ${PROJECT_SOURCE_DIR}/client/kadrel.def
-                -l ${KADREL_MSVC_IMPORT_LIBRARY}
-        DEPENDS ${PROJECT_SOURCE_DIR}/client/kadrel.def
-        COMMENT "Making the MSVC import library kadrel.lib"
-        VERBATIM)
-    add_custom_target(kadrel_msvc_import_library ALL DEPENDS ${KADREL_MSVC_IMPORT_LIBRARY})
-else()
-    message(STATUS "llvm-dlltool not found: the MSVC import library kadrel.lib is not made")
-endif()
 
 install(TARGETS kadrel EXPORT kadrelTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -50,11 +12,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/kadrel.h DESTINATION ${CMAKE_INSTALL
 if(KADREL_MSVC_IMPORT_LIBRARY)
     install(FILES ${KADREL_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
-foreach(tool kadrel-cli kadrel-service)
-    if(TARGET ${tool})
-        install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
-endforeach()
+install(TARGETS kadrel-cli kadrel-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(KADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kadrel)
 install(EXPORT kadrelTargets NAMESPACE kadrel:: DESTINATION ${KADREL_PACKAGE_DIR})

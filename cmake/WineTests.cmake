@@ -1,7 +1,12 @@
 # Test programs run under Wine (the toolchain's emulator) in a Wine prefix of
 # this build tree's own. One wineserver is kept alive across the whole run:
 # without it every test pays Wine's start-up and CTest waits for the server's
-# grace period after each test.
+# grace period after each test. The toolchain file finds Wine's programs, and
+# the scripts take them from this tree's cache.
+if(NOT WINE64_EXECUTABLE OR NOT WINESERVER_EXECUTABLE)
+    message(FATAL_ERROR "The tests run under Wine, but wine64 or wineserver is missing: "
+                        "install the Debian package wine64 (scripts/install-deps.sh does)")
+endif()
 set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
 set(KADREL_TEST_ENVIRONMENT "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=-all;DISPLAY=;WAYLAND_DISPLAY=")
 

@@ -2,7 +2,6 @@
 
 #include <cwchar>
 #include <new>
-#include <utility>
 
 namespace com::VornDelvarine {
 
@@ -50,20 +49,6 @@ void CommonException::takeMessage(const wchar_t* text, bool copy) noexcept {
     } catch (const std::bad_alloc&) {
         // An exception that is being made for a failure must still be made.
         message = messageStoreFailure;
-    }
-}
-
-OwnedException& OwnedException::operator=(const OwnedException& other) {
-    if (this != &other) {
-        OwnedException copy(other);
-        std::swap(exception, copy.exception);
-    }
-    return *this;
-}
-
-OwnedException::~OwnedException() {
-    if (exception != nullptr) {
-        exception->destroy();
     }
 }
 

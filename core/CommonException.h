@@ -44,20 +44,4 @@ private:
     StackTrace stackTrace;
 };
 
-// Owns an exception held through its interface: a copy is a clone, and the
-// end is destroy, since the interfaces have no public destructor.
-class OwnedException {
-public:
-    OwnedException() noexcept = default;
-    OwnedException(const OwnedException& other)
-        : exception(other.exception != nullptr ? other.exception->clone() : nullptr) {}
-    OwnedException& operator=(const OwnedException& other);
-    ~OwnedException();
-
-    ICommonException* get() const noexcept { return exception; }
-
-private:
-    ICommonException* exception = nullptr;
-};
-
 } // namespace com::VornDelvarine

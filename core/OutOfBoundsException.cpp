@@ -14,7 +14,7 @@ ICommonException* OutOfBoundsException::clone() const {
     try {
         std::unique_ptr<OutOfBoundsException> copy(
             new OutOfBoundsException(trace(), value, limit, messageText(), holdsMessageCopy()));
-        copy->innerException = innerException;
+        copy->innerException = innerException.clone();
         return copy.release();
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommonException.h"
+#include "core/OwnedException.h"
 
 #include <cstdint>
 

@@ -29,7 +29,7 @@ StackTraceManager::~StackTraceManager() {
     if (!repeated) {
         --trace->count;
     }
-    if (ownsTrace && trace != nullptr) {
+    if (ownsTrace) {
         delete trace;
     }
 }

@@ -31,7 +31,11 @@ public:
 
 private:
     StackTrace* trace;
+    // True for the root that made its trace on the heap: it deletes it.
     bool ownsTrace;
+    // True when this manager pushed no entry, and so pops none: a root, or a
+    // temporary whose entry was already on top. False for a manager that
+    // pushed.
     bool repeated;
 };
 

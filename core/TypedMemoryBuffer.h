@@ -29,7 +29,8 @@ struct InterfaceIdOf<ITypedMemoryBuffer<T, id>> {
 };
 
 // The trace name of each instance's constructor, `value`, a static text.
-// core/TypedBuffers.h gives one for every instance the library has.
+// The layer that holds the records gives one for each instance it uses
+// (spooler/RecordBuffers.h).
 template <class T, const _InterfaceId* id>
 struct TypedBufferTraceName;
 

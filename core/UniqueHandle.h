@@ -1,38 +1,28 @@
 #pragma once
 
 #include "core/KernelCalls.h"
-
-#include <utility>
+#include "core/UniqueResource.h"
 
 namespace com::VornDelvarine {
 
-// Owns one kernel handle whose "none" value is null (semaphores, events,
-// processes; not file handles, whose failure value is INVALID_HANDLE_VALUE).
-class UniqueHandle {
-public:
-    UniqueHandle() noexcept = default;
-    explicit UniqueHandle(HANDLE handle) noexcept : handle_(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
+// What the library's kernel calls hand out, given back through the kernel call
+// table so that tests see every close.
 
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-
-    HANDLE release() noexcept { return std::exchange(handle_, nullptr); }
-    void reset(HANDLE handle = nullptr) noexcept {
-        if (HANDLE old = std::exchange(handle_, handle); old != nullptr) {
-            kernelCalls().closeHandle(old);
-        }
-    }
-
-private:
-    HANDLE handle_ = nullptr;
+// A kernel handle whose "none" is null (semaphores, events, processes; not
+// file handles, whose failure value is INVALID_HANDLE_VALUE).
+struct KernelHandleTraits {
+    using type = HANDLE;
+    static type invalid() noexcept { return nullptr; }
+    static void close(type handle) noexcept { kernelCalls().closeHandle(handle); }
 };
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+
+// A text that FormatMessageW allocated (FORMAT_MESSAGE_ALLOCATE_BUFFER).
+struct LocalTextTraits {
+    using type = wchar_t*;
+    static type invalid() noexcept { return nullptr; }
+    static void close(type text) noexcept { kernelCalls().localFree(text); }
+};
+using UniqueLocalText = UniqueResource<LocalTextTraits>;
 
 } // namespace com::VornDelvarine

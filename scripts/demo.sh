@@ -1,29 +1,18 @@
 #!/bin/sh
 # Builds kadrel and its tools, then shows the command-line client talking to
 # the stand-in service through the real DLL, in a Wine prefix of its own.
+# The tree is build/ (the configure preset mingw), or KADREL_BUILD_DIR.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
-
-# A folder of the repository is shown as the reader would type it: build/.
-shown() {
-    case "$1" in
-    "$root"/*) printf '%s' "${1#"$root"/}" ;;
-    *) printf '%s' "$1" ;;
-    esac
-}
 
 "$root/scripts/install-deps.sh"
 echo "== configuring $(shown "$build")/"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" >/dev/null
+configure mingw "$build" >/dev/null
 echo "== building kadrel, kadrel-cli and kadrel-service"
 cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service >/dev/null
-
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64)
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-export WINEPREFIX="$build/demo-wineprefix" WINEDEBUG=-all DISPLAY= WAYLAND_DISPLAY=
+use_wine "$build" "$build/demo-wineprefix"
 
 bin="$build/bin"
 port=DEMO001
@@ -39,12 +28,8 @@ cleanup() {
     fi
     "$wineserver" -k 2>/dev/null || true
 }
-trap cleanup EXIT
-
-echo "== starting Wine in $(shown "$WINEPREFIX")"
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p </dev/null >/dev/null 2>&1
-"$wine" wineboot </dev/null >/dev/null 2>&1
+on_exit cleanup
+start_wine
 
 show_command() {
     printf '\n$ kadrel-cli'

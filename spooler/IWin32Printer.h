@@ -4,12 +4,16 @@
 #include "core/IRefCounted2.h"
 #include "core/InterfacePtr.h"
 #include "core/StackTraceManager.h"
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 
 #include <windows.h>
 #include <winspool.h>
 
 namespace com::VornDelvarine::win32api {
+
+// {409D427B-40F3-45C5-B876-D28C6CCF51BF}
+inline constexpr _InterfaceId IID_IWin32Printer{
+    0x409D427B, 0x40F3, 0x45C5, {0xB8, 0x76, 0xD2, 0x8C, 0x6C, 0xCF, 0x51, 0xBF}};
 
 // One printer opened through the print spooler: raw document output, the
 // printer's information records, its jobs, its data values and its deletion.

@@ -1,5 +1,6 @@
 #include "spooler/Win32APIException.h"
 
+#include <memory>
 #include <new>
 
 namespace com::VornDelvarine::win32api {
@@ -17,15 +18,6 @@ OwnedText copyOf(const OwnedText& text) noexcept {
     return text ? copyText(text.get()) : nullptr;
 }
 
-// Null when there is no inner exception or memory runs out.
-ICommonException* cloneOf(const ICommonException* exception) noexcept {
-    try {
-        return exception != nullptr ? exception->clone() : nullptr;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 } // namespace
 
 Win32APIException::Win32APIException(const StackTrace* trace, Win32APIId apiId,
@@ -35,10 +27,10 @@ Win32APIException::Win32APIException(const StackTrace* trace, Win32APIId apiId,
       text(formatWin32APIMessage(apiName, result, lastError, lastErrorText.get())) {}
 
 Win32APIException::Win32APIException(const Win32APIException& other) noexcept
-    : IWin32APIException(other), stackTrace(other.stackTrace),
-      innerException(cloneOf(other.innerException.get())), apiId(other.apiId),
-      apiName(other.apiName), result(other.result), lastError(other.lastError),
-      lastErrorText(copyOf(other.lastErrorText)), text(copyOf(other.text)) {}
+    : ICommonException(other), IWin32APIException(other), stackTrace(other.stackTrace),
+      innerException(other.innerException), apiId(other.apiId), apiName(other.apiName),
+      result(other.result), lastError(other.lastError), lastErrorText(copyOf(other.lastErrorText)),
+      text(copyOf(other.text)) {}
 
 Win32APIException::~Win32APIException() = default;
 
@@ -47,21 +39,16 @@ const wchar_t* Win32APIException::getMessage() const noexcept {
 }
 
 Win32APIException* Win32APIException::clone() const noexcept {
-    std::unique_ptr<Win32APIException, DestroyException> copy(
-        new (std::nothrow) Win32APIException(&stackTrace, apiId, result, lastError));
-    if (!copy) {
+    try {
+        std::unique_ptr<Win32APIException> copy(
+            new Win32APIException(&stackTrace, apiId, result, lastError));
+        // An inner exception that clones to none (an AllocationException)
+        // leaves the copy without one; only running out of memory fails it.
+        copy->innerException = innerException.clone();
+        return copy.release();
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (innerException) {
-        // An inner exception that cannot be cloned (an AllocationException)
-        // leaves the copy without one; only running out of memory fails it.
-        try {
-            copy->innerException.reset(innerException->clone());
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    return copy.release();
 }
 
 void Win32APIException::destroy() noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ICommonException.h"
+#include "core/OwnedException.h"
 #include "core/StackTrace.h"
 #include "spooler/Win32APIExceptionText.h"
 #include "spooler/Win32APIId.h"
@@ -8,13 +9,12 @@
 
 #include <windows.h>
 
-#include <memory>
-
 namespace com::VornDelvarine::win32api {
 
 // A failed Windows call: which function, what it returned, the error code and
-// the system's text for it.
-class IWin32APIException : public ICommonException {
+// the system's text for it. Derives from ICommonException as the other
+// exception interfaces do, virtually.
+class IWin32APIException : public virtual ICommonException {
 public:
     virtual Win32APIId getApiId() const noexcept = 0;
     virtual const wchar_t* getApiName() const noexcept = 0;
@@ -30,11 +30,13 @@ protected:
 // far from the failure still finds the system's text for the code it had.
 // Construction never throws; a text that cannot be made is replaced by a
 // fixed one when asked for.
-class Win32APIException : public IWin32APIException {
+class Win32APIException final : public IWin32APIException {
 public:
+    // Copies the trace; a null one is taken as empty.
     Win32APIException(const StackTrace* trace, Win32APIId apiId, Win32APIResult result,
                       DWORD lastError) noexcept;
-    // For throwing by value: the copy owns texts of its own.
+    // For throwing by value: the copy owns texts and an inner exception of
+    // its own.
     Win32APIException(const Win32APIException& other) noexcept;
     Win32APIException& operator=(const Win32APIException&) = delete;
 
@@ -55,12 +57,8 @@ public:
     virtual ~Win32APIException();
 
 private:
-    struct DestroyException {
-        void operator()(ICommonException* exception) const noexcept { exception->destroy(); }
-    };
-
     StackTrace stackTrace;
-    std::unique_ptr<ICommonException, DestroyException> innerException;
+    OwnedException innerException;
     Win32APIId apiId;
     const wchar_t* apiName;
     Win32APIResult result;

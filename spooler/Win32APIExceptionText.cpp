@@ -1,6 +1,7 @@
 #include "spooler/Win32APIExceptionText.h"
 
 #include "core/KernelCalls.h"
+#include "core/UniqueHandle.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,11 +15,6 @@ namespace com::VornDelvarine::win32api {
 namespace {
 
 constexpr DWORD englishUnitedStates = 0x0409;
-
-struct LocalFreeDeleter {
-    void operator()(wchar_t* buffer) const noexcept { kernelCalls().localFree(buffer); }
-};
-using SystemBuffer = std::unique_ptr<wchar_t, LocalFreeDeleter>;
 
 enum class Notation { Unsigned, Signed, Hexadecimal };
 
@@ -73,20 +69,19 @@ OwnedText systemErrorText(DWORD code) noexcept {
     // system read insert arguments that are not there.
     constexpr DWORD flags =
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
-    wchar_t* buffer = nullptr;
+    UniqueLocalText buffer;
     kernelCalls().formatMessage(flags, nullptr, code, englishUnitedStates,
-                                reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    if (buffer == nullptr) {
+                                reinterpret_cast<LPWSTR>(buffer.put()), 0, nullptr);
+    if (!buffer) {
         return nullptr;
     }
-    const SystemBuffer owner(buffer);
     // The last two characters go whatever they are: a message is one line and
     // the system's texts end in a line break.
-    const std::size_t length = std::wcslen(buffer);
+    const std::size_t length = std::wcslen(buffer.get());
     if (length < 2) {
         return nullptr;
     }
-    return copyText({buffer, length - 2});
+    return copyText({buffer.get(), length - 2});
 }
 
 OwnedText formatWin32APIMessage(const wchar_t* apiName, Win32APIResult result, DWORD lastError,

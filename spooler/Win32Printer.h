@@ -2,6 +2,7 @@
 
 #include "core/RefCounted.h"
 #include "spooler/IWin32Printer.h"
+#include "spooler/UniquePrinterHandle.h"
 
 namespace com::VornDelvarine::win32api {
 
@@ -54,7 +55,8 @@ public:
     BOOL deletePrinter(StackTraceManager& trace) override;
 
 private:
-    // Deletes an open document and closes the handle; reports nothing.
+    // Deletes an open document; then the handle's owner closes it. Reports
+    // nothing.
     ~Win32Printer() override;
 
     // After a failed page or document call: the job is deleted, whatever
@@ -82,7 +84,8 @@ private:
     void writeJobInfo(StackTraceManager& trace, const char* traceName, DWORD jobId, DWORD level,
                       const InterfacePtr<ITypedMemoryBuffer<T, id>>& info, DWORD command);
 
-    HANDLE printer = nullptr;
+    // Never empty in a constructed object.
+    UniquePrinterHandle printer;
     DWORD currentJobId = 0;
 };
 

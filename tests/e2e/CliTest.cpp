@@ -1,11 +1,12 @@
 // kadrel-cli as a user meets it: the real client, the real DLL beside it,
 // the stand-in service as a process of its own and printers in Wine's
 // spooler.
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
 #include "tests/e2e/support/ToolRun.h"
+#include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,8 +105,8 @@ TEST(CliVersion, NamesTheClientAndTheLoadedDllWithTheVersionOfItsResource) {
     ASSERT_EQ(lines[1].substr(0, dllPrefix.size()), dllPrefix);
     // The DLL beside the client, whatever case the loader spelt it in.
     const std::wstring expected = programFolder() + L"kadrel.dll";
-    EXPECT_EQ(::CompareStringOrdinal(tools::wide(lines[1].substr(dllPrefix.size())).c_str(), -1,
-                                     expected.c_str(), -1, TRUE),
+    EXPECT_EQ(::CompareStringOrdinal(kadrel::tools::wide(lines[1].substr(dllPrefix.size())).c_str(),
+                                     -1, expected.c_str(), -1, TRUE),
               CSTR_EQUAL)
         << lines[1];
 }
@@ -181,10 +182,10 @@ TEST(CliDiagnose, PrinterWithoutServiceFailsFromThePipesOnAndNamesItsPort) {
         "step 1 passed: the spooler knows printer",
         "step 2 passed: it opens with full access (PRINTER_ALL_ACCESS)",
         "step 3 passed: its port is " + quotedPort,
-        "step 4 FAILED: no status pipe \"\\\\.\\pipe\\vorndelvarineprinterstatus." + ascii(port) +
+        "step 4 FAILED: no status pipe \"" + ascii(protocol::statusPipeName(port)) +
             "\": no service serves this port",
-        "step 5 FAILED: no upload pipe \"\\\\.\\pipe\\vorndelvarineprinterupload." + ascii(port) +
-            "\" and no upload semaphore \"vorndelvarineprinteruploadsemaphore" + ascii(port) +
+        "step 5 FAILED: no upload pipe \"" + ascii(protocol::uploadPipeName(port)) +
+            "\" and no upload semaphore \"" + ascii(protocol::uploadSemaphoreName(port)) +
             "\": an upload to this port would wait for ever",
         "step 6 FAILED: GetVornPrinterStatusW: result 0, last error 2: no service",
     };
@@ -298,9 +299,9 @@ TEST(CliStatusJson, RecordComesBackAsTheServiceSentIt) {
     const std::string data = "00ff7f80010203";
     std::wstring reply = L"fields:";
     for (const Field& field : fields) {
-        reply += tools::wide(field.name) + L"=" + std::to_wstring(field.value) + L",";
+        reply += kadrel::tools::wide(field.name) + L"=" + std::to_wstring(field.value) + L",";
     }
-    reply += L"data=" + tools::wide(data);
+    reply += L"data=" + kadrel::tools::wide(data);
     ServedPrinter served(L"json", {reply});
 
     const ToolRun run = cli({L"status", L"--json", served.printer.name()});
@@ -355,7 +356,7 @@ TEST(CliStatusJson, PrinterNameWithQuotesBackslashesAndAccentsSurvives) {
 
     EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
     const Json object = Json::parse(run.out);
-    EXPECT_EQ(object.at("printer"), tools::utf8(printer));
+    EXPECT_EQ(object.at("printer"), kadrel::tools::utf8(printer));
     EXPECT_EQ(object.at("result"), 0);
     EXPECT_EQ(object.at("lastError"), ERROR_ACCESS_DENIED);
 }
@@ -426,9 +427,9 @@ TEST(CliUpload, WithoutTimeoutWarnsOnStderrBeforeWaitingForAServiceThatIsNotTher
     const ToolRun run = cli({L"upload", port, L"report.pdf", L"copies=2"}, 2000);
 
     EXPECT_TRUE(run.timedOut);
-    EXPECT_EQ(run.err, "kadrel-cli: warning: no upload semaphore "
-                       "\"vorndelvarineprinteruploadsemaphore" +
-                           ascii(port) + "\": no service admits uploads to port \"" + ascii(port) +
+    EXPECT_EQ(run.err, "kadrel-cli: warning: no upload semaphore \"" +
+                           ascii(protocol::uploadSemaphoreName(port)) +
+                           "\": no service admits uploads to port \"" + ascii(port) +
                            "\", so this call may wait for ever; --timeout SECONDS bounds it\n");
 }
 
@@ -455,4 +456,4 @@ TEST(CliUpload, ServedUploadFinishesWithOrWithoutTimeoutAndNoWarning) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

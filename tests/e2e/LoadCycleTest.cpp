@@ -1,20 +1,24 @@
 // A host that loads kadrel.dll for each job, uses it and unloads it again,
 // without end. This program must be the only one in its process to load the
 // DLL, so it has a test program of its own.
-#include "tests/e2e/support/KadrelLibrary.h"
-#include "tests/e2e/support/Outcome.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ProcessResources.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
+#include "tests/support/PoisonedRecord.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 constexpr int cycles = 3000;
 // Cycles before the heap and thread baseline: the system's own DLLs (the
@@ -131,4 +135,4 @@ TEST_F(LoadAndUnload, ThousandsOfCyclesLeaveTlsSlotsHeapAndThreadsAsTheyWere) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

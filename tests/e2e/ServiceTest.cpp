@@ -1,15 +1,17 @@
 // The stand-in service itself: what it claims before it says "ready", how it
 // admits upload callers when one goes away, and how it reads its command
 // line. Callers go through the real DLL; the service runs as a process.
-#include "tests/e2e/support/KadrelLibrary.h"
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/Uploads.h"
-#include "tests/e2e/support/TestPrinter.h"
 #include "tests/e2e/support/ToolRun.h"
+#include "tests/e2e/support/Uploads.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,11 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -44,11 +49,11 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     // would show.
     ServiceProcess first(
         {L"--port", port, L"--admit-event", admitName, L"--status-reply", L"fields:value3=7"});
-    const tools::Handle admit(::OpenEventW(EVENT_MODIFY_STATE, FALSE, admitName.c_str()));
+    const kadrel::tools::Handle admit(::OpenEventW(EVENT_MODIFY_STATE, FALSE, admitName.c_str()));
     ASSERT_TRUE(admit);
 
     const ToolRun second = runTool(service, {L"--lifetime", L"10", L"--port", port});
-    expectRefusedStart(second, "upload pipe \"" + ascii(uploadPipeName(port)) + "\"");
+    expectRefusedStart(second, "upload pipe \"" + ascii(protocol::uploadPipeName(port)) + "\"");
     EXPECT_TRUE(contains(second.err, "another process serves this port")) << second.err;
 
     std::future<Outcome> upload = startUpload(port);
@@ -67,14 +72,14 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     EXPECT_TRUE(first.waitForLine("status port=\"" + ascii(port) + "\""));
 }
 
-tools::Handle pipeInstance(const std::wstring& name) {
+kadrel::tools::Handle pipeInstance(const std::wstring& name) {
     const HANDLE pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 8,
                                            512, 512, 0, nullptr);
-    return tools::Handle(pipe == INVALID_HANDLE_VALUE ? nullptr : pipe);
+    return kadrel::tools::Handle(pipe == INVALID_HANDLE_VALUE ? nullptr : pipe);
 }
 
-tools::Handle event(const std::wstring& name) {
-    return tools::Handle(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+kadrel::tools::Handle event(const std::wstring& name) {
+    return kadrel::tools::Handle(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
 }
 
 using NameOf = std::function<std::wstring(const std::wstring& port)>;
@@ -86,7 +91,7 @@ struct ClaimCase {
     std::string kind;                  // what the message calls it
     NameOf nameOf;                     // the name it cannot have
     // Makes what stands in the service's way under that name; null: nothing.
-    std::function<tools::Handle(const std::wstring& name)> obstacle;
+    std::function<kadrel::tools::Handle(const std::wstring& name)> obstacle;
     std::string why; // the service's reading of the error
 };
 
@@ -98,35 +103,35 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
     const NameOf admitEvent = [admitName](const std::wstring&) { return admitName; };
     const NameOf stopEvent = [stopName](const std::wstring&) { return stopName; };
     const auto semaphore = [](const std::wstring& name) {
-        return tools::Handle(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+        return kadrel::tools::Handle(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     };
     const std::vector<ClaimCase> cases = {
         {"another process has an instance of the status pipe",
          uniqueName(L"held-status"),
          {},
          "status pipe",
-         statusPipeName,
+         protocol::statusPipeName,
          pipeInstance,
          "another process serves this port"},
         {"an event has the semaphore's name",
          uniqueName(L"event-semaphore"),
          {},
          "upload semaphore",
-         uploadSemaphoreName,
+         protocol::uploadSemaphoreName,
          event,
          "the name belongs to an object of another kind"},
         {"a pipe name longer than the system allows",
          longPort,
          {},
          "upload pipe",
-         uploadPipeName,
+         protocol::uploadPipeName,
          nullptr,
          ""},
         {"a backslash in the semaphore's name",
          uniqueName(L"back\\slash"),
          {},
          "upload semaphore",
-         uploadSemaphoreName,
+         protocol::uploadSemaphoreName,
          nullptr,
          ""},
         {"the admit event exists already",
@@ -147,7 +152,8 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
     for (const ClaimCase& row : cases) {
         SCOPED_TRACE(row.what);
         const std::wstring name = row.nameOf(row.port);
-        const tools::Handle obstacle = row.obstacle ? row.obstacle(name) : tools::Handle();
+        const kadrel::tools::Handle obstacle =
+            row.obstacle ? row.obstacle(name) : kadrel::tools::Handle();
         ASSERT_EQ(static_cast<bool>(obstacle), static_cast<bool>(row.obstacle));
         std::vector<std::wstring> arguments = {L"--lifetime", L"10", L"--port", row.port};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
@@ -168,18 +174,19 @@ TEST(Service, OpensTheSemaphoreThatAWaitingCallerMade) {
 
 // The service's semaphore for a port, as a caller that takes its turn and
 // then does as the test says.
-tools::Handle openSemaphore(const std::wstring& port) {
-    return tools::Handle(::OpenSemaphoreW(SYNCHRONIZE, FALSE, uploadSemaphoreName(port).c_str()));
+kadrel::tools::Handle openSemaphore(const std::wstring& port) {
+    return kadrel::tools::Handle(
+        ::OpenSemaphoreW(SYNCHRONIZE, FALSE, protocol::uploadSemaphoreName(port).c_str()));
 }
 
-bool takeTurn(const tools::Handle& semaphore) {
+bool takeTurn(const kadrel::tools::Handle& semaphore) {
     return ::WaitForSingleObject(semaphore.get(), 5000) == WAIT_OBJECT_0;
 }
 
 TEST(AdmitTimeout, NextCallerIsAdmittedWhenTheAdmittedOneNeverCalls) {
     const std::wstring port = uniqueName(L"vanished");
     ServiceProcess started({L"--port", port, L"--admit-timeout", L"1"});
-    const tools::Handle semaphore = openSemaphore(port);
+    const kadrel::tools::Handle semaphore = openSemaphore(port);
     ASSERT_TRUE(semaphore);
     // The service admitted a caller at start: this one takes the turn and
     // goes away without calling.
@@ -208,7 +215,7 @@ TEST(AdmitTimeout, NextCallerIsAdmittedWhenTheAdmittedOneNeverCalls) {
 TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     const std::wstring port = uniqueName(L"late-taker");
     ServiceProcess started({L"--port", port, L"--admit-timeout", L"2"});
-    const tools::Handle semaphore = openSemaphore(port);
+    const kadrel::tools::Handle semaphore = openSemaphore(port);
     ASSERT_TRUE(semaphore);
     // The turn given at start lies unclaimed for longer than the timeout:
     // nobody holds it, so there is nothing to give again. It is taken at
@@ -222,12 +229,13 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     EXPECT_EQ(next.wait_for(1s), std::future_status::timeout)
         << "the next caller was admitted while the turn was in use";
     const std::uint64_t request[2] = {0, 0};
-    char reply[260] = {};
+    char reply[protocol::uploadReplyCapacity] = {};
     DWORD read = 0;
-    ASSERT_TRUE(::CallNamedPipeW(uploadPipeName(port).c_str(), const_cast<std::uint64_t*>(request),
-                                 sizeof(request), reply, sizeof(reply), &read, 5000))
+    ASSERT_TRUE(::CallNamedPipeW(protocol::uploadPipeName(port).c_str(),
+                                 const_cast<std::uint64_t*>(request), sizeof(request), reply,
+                                 sizeof(reply), &read, 5000))
         << ::GetLastError();
-    EXPECT_EQ(std::string(reply, read), "finish");
+    EXPECT_EQ(std::string(reply, read), protocol::uploadDone);
     // The served upload admits the next caller.
     EXPECT_EQ(finishWithin(std::move(next)), (Outcome{TRUE, 0}));
 
@@ -311,7 +319,7 @@ TEST(Service, CommandLineMistakesNameTheOption) {
 
 TEST(Service, SignalSetsTheNamedEvent) {
     const std::wstring name = uniqueName(L"signalled");
-    const tools::Handle waited = event(name);
+    const kadrel::tools::Handle waited = event(name);
     ASSERT_TRUE(waited);
     const ToolRun run = runTool(service, {L"--signal", name});
     EXPECT_EQ(run.exitCode, 0u);
@@ -337,4 +345,4 @@ TEST(Service, HelpListsEveryOptionAndReportLine) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

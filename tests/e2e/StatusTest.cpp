@@ -1,10 +1,13 @@
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ListeningPipe.h"
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
+#include "tests/e2e/support/StartCall.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +20,15 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Reply = std::vector<std::uint8_t>;
-
-constexpr std::size_t replySize = 192;
-constexpr std::uint8_t poisonByte = 0xCC;
 
 Outcome queryStatus(const std::wstring& printer, PrinterStatusRecord* record) {
     return outcomeOf(
@@ -70,43 +73,13 @@ TEST(Status, PrintersPortNamesThePipeThatGetsTheStatusRequest) {
               "status port=\"" + ascii(served.port(0)) + R"(" request="status\x00")");
 }
 
-// Where each field of the record comes from in the reply.
-struct FieldMap {
-    const char* name;
-    std::size_t recordOffset;
-    std::size_t size;
-    std::size_t replyOffset;
-};
-const FieldMap fieldMap[] = {
-    {"value0", offsetof(PrinterStatusRecord, value0), 4, 0x00},
-    {"value1", offsetof(PrinterStatusRecord, value1), 4, 0x04},
-    {"value2", offsetof(PrinterStatusRecord, value2), 4, 0x08},
-    {"value3", offsetof(PrinterStatusRecord, value3), 4, 0x0C},
-    {"value4", offsetof(PrinterStatusRecord, value4), 4, 0x10},
-    {"value5", offsetof(PrinterStatusRecord, value5), 4, 0x14},
-    {"value6", offsetof(PrinterStatusRecord, value6), 4, 0x18},
-    {"value7", offsetof(PrinterStatusRecord, value7), 4, 0x24},
-    {"value8", offsetof(PrinterStatusRecord, value8), 4, 0x2C},
-    {"value9", offsetof(PrinterStatusRecord, value9), 4, 0x34},
-    {"value10", offsetof(PrinterStatusRecord, value10), 4, 0x38},
-    {"value11", offsetof(PrinterStatusRecord, value11), 4, 0x40},
-    {"value12", offsetof(PrinterStatusRecord, value12), 4, 0x44},
-    {"value13", offsetof(PrinterStatusRecord, value13), 4, 0x48},
-    {"value14", offsetof(PrinterStatusRecord, value14), 4, 0x4C},
-    {"value15", offsetof(PrinterStatusRecord, value15), 4, 0x5C},
-    {"value16", offsetof(PrinterStatusRecord, value16), 4, 0x74},
-    {"byte0", offsetof(PrinterStatusRecord, byte0), 1, 0x78},
-    {"byte1", offsetof(PrinterStatusRecord, byte1), 1, 0x79},
-    {"dataLength", offsetof(PrinterStatusRecord, dataLength), 4, 0x7C},
-};
-
 TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
-    Reply reply(replySize);
-    for (std::size_t i = 0; i < replySize; ++i) {
+    Reply reply(protocol::statusReplySize);
+    for (std::size_t i = 0; i < protocol::statusReplySize; ++i) {
         reply[i] = static_cast<std::uint8_t>(i + 1); // distinct and nonzero
     }
     constexpr std::uint8_t dataLength = 32;
-    std::memcpy(&reply[0x7C], "\x20\0\0\0", 4);
+    std::memcpy(&reply[protocol::replyField("dataLength").replyOffset], "\x20\0\0\0", 4);
     ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
 
@@ -115,19 +88,19 @@ TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
     PrinterStatusRecord expected = poisonedRecord();
     auto* expectedBytes = reinterpret_cast<std::uint8_t*>(&expected);
     const auto* recordBytes = reinterpret_cast<const std::uint8_t*>(&record);
-    for (const FieldMap& field : fieldMap) {
+    for (const protocol::ReplyField& field : protocol::replyFields) {
         std::memcpy(expectedBytes + field.recordOffset, &reply[field.replyOffset], field.size);
         EXPECT_EQ(
             std::memcmp(recordBytes + field.recordOffset, &reply[field.replyOffset], field.size), 0)
             << field.name;
     }
-    std::memcpy(expected.data, &reply[0x80], dataLength);
+    std::memcpy(expected.data, &reply[protocol::dataOffset], dataLength);
     EXPECT_EQ(record.dataLength, dataLength);
-    EXPECT_EQ(std::memcmp(record.data, &reply[0x80], dataLength), 0);
-    EXPECT_EQ(record.reserved[0], poisonByte);
-    EXPECT_EQ(record.reserved[1], poisonByte);
-    EXPECT_EQ(record.data[dataLength], poisonByte);
-    EXPECT_EQ(record.data[63], poisonByte);
+    EXPECT_EQ(std::memcmp(record.data, &reply[protocol::dataOffset], dataLength), 0);
+    EXPECT_EQ(record.reserved[0], recordPoison);
+    EXPECT_EQ(record.reserved[1], recordPoison);
+    EXPECT_EQ(record.data[dataLength], recordPoison);
+    EXPECT_EQ(record.data[protocol::dataCapacity - 1], recordPoison);
     EXPECT_TRUE(sameBytes(record, expected));
 }
 
@@ -137,11 +110,12 @@ TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
         Outcome expected;
     };
     const std::vector<Case> cases = {
-        {hexReply(Reply(191, 1)), {FALSE, ERROR_NOT_READY}},
-        {hexReply(Reply(193, 1)), {FALSE, ERROR_MORE_DATA}},
-        {hexReply(Reply(replySize, 0)), {FALSE, ERROR_NOT_READY}},
+        {hexReply(Reply(protocol::statusReplySize - 1, 1)), {FALSE, ERROR_NOT_READY}},
+        {hexReply(Reply(protocol::statusReplySize + 1, 1)), {FALSE, ERROR_MORE_DATA}},
+        {hexReply(Reply(protocol::statusReplySize, 0)), {FALSE, ERROR_NOT_READY}},
         {L"hex:", {FALSE, ERROR_NOT_READY}},
-        {L"fields:value0=1,dataLength=65", {FALSE, ERROR_NOT_READY}},
+        {L"fields:value0=1,dataLength=" + std::to_wstring(protocol::dataCapacity + 1),
+         {FALSE, ERROR_NOT_READY}},
         {L"fields:value0=1,dataLength=0xFFFFFFFF", {FALSE, ERROR_NOT_READY}},
     };
     std::vector<std::wstring> replies;
@@ -158,7 +132,7 @@ TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
 }
 
 TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
-    Reply reply(replySize, 0);
+    Reply reply(protocol::statusReplySize, 0);
     reply[0x1C] = 0x5A;
     ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
@@ -166,7 +140,7 @@ TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
     EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
 
     PrinterStatusRecord expected = poisonedRecord();
-    for (const FieldMap& field : fieldMap) {
+    for (const protocol::ReplyField& field : protocol::replyFields) {
         std::memset(reinterpret_cast<std::uint8_t*>(&expected) + field.recordOffset, 0, field.size);
     }
     EXPECT_TRUE(sameBytes(record, expected));
@@ -174,7 +148,7 @@ TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
 
 TEST(Status, DataLengthDecidesHowMuchOfDataIsWritten) {
     std::wstring data;
-    for (int i = 0; i < 64; ++i) {
+    for (std::size_t i = 0; i < protocol::dataCapacity; ++i) {
         data += L"a" + std::wstring(1, L"0123456789abcdef"[i % 16]);
     }
     ServedPrinters served({L"fields:value0=1,dataLength=0,data=" + data, L"fields:data=" + data});
@@ -182,12 +156,13 @@ TEST(Status, DataLengthDecidesHowMuchOfDataIsWritten) {
     PrinterStatusRecord none = poisonedRecord();
     EXPECT_EQ(queryStatus(served.printer(0), &none), (Outcome{TRUE, 0}));
     EXPECT_EQ(none.dataLength, 0u);
-    EXPECT_EQ(std::vector<std::uint8_t>(none.data, none.data + 64), Reply(64, poisonByte));
+    EXPECT_EQ(std::vector<std::uint8_t>(none.data, none.data + protocol::dataCapacity),
+              Reply(protocol::dataCapacity, recordPoison));
 
     PrinterStatusRecord full = poisonedRecord();
     EXPECT_EQ(queryStatus(served.printer(1), &full), (Outcome{TRUE, 0}));
-    EXPECT_EQ(full.dataLength, 64u);
-    for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(full.dataLength, protocol::dataCapacity);
+    for (std::size_t i = 0; i < protocol::dataCapacity; ++i) {
         EXPECT_EQ(full.data[i], 0xA0 + i % 16) << "data[" << i << "]";
     }
 }
@@ -297,4 +272,4 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,11 +1,12 @@
-#include "tests/e2e/support/KadrelLibrary.h"
+#include "harness/KadrelLibrary.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
 #include "tests/e2e/support/ListeningPipe.h"
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/Uploads.h"
+#include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -49,7 +52,8 @@ TEST(Upload, ServiceReplyGivesResultAndLastError) {
         {L"text:printed", {TRUE, 1}},
         {L"hex:66696e6973680000", {TRUE, 1}}, // 8 bytes are never "finish"
         {L"none", {FALSE, ERROR_NOT_READY}},
-        {L"hex:" + std::wstring(261 * 2, L'6'), {FALSE, ERROR_MORE_DATA}},
+        {L"hex:" + std::wstring((protocol::uploadReplyCapacity + 1) * 2, L'6'),
+         {FALSE, ERROR_MORE_DATA}},
     };
     std::vector<std::wstring> ports;
     std::vector<std::wstring> arguments;
@@ -68,8 +72,8 @@ TEST(Upload, ServiceReplyGivesResultAndLastError) {
 TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     const std::wstring port = uniqueName(L"no-pipe");
     // Admits the caller as the service would, but no pipe follows.
-    const tools::Handle semaphore(
-        ::CreateSemaphoreW(nullptr, 1, 1, uploadSemaphoreName(port).c_str()));
+    const kadrel::tools::Handle semaphore(
+        ::CreateSemaphoreW(nullptr, 1, 1, protocol::uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(semaphore);
 
     const auto start = Clock::now();
@@ -155,7 +159,7 @@ TEST(Upload, ServiceRefusesAnUnreadableAddressAndGoesOn) {
 TEST(Upload, ServiceRefusesMalformedRequestsAndGoesOn) {
     const std::wstring port = uniqueName(L"malformed");
     ServiceProcess service({L"--port", port});
-    const std::wstring pipe = uploadPipeName(port);
+    const std::wstring pipe = protocol::uploadPipeName(port);
     for (const DWORD size : {0u, 3u, 17u, 100u}) {
         SCOPED_TRACE("request of " + std::to_string(size) + " bytes");
         std::vector<char> request(size, 'x');
@@ -188,7 +192,7 @@ protected:
     }
 
     std::optional<ServiceProcess> service;
-    tools::Handle admit;
+    kadrel::tools::Handle admit;
 };
 
 TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
@@ -207,10 +211,10 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     // No service can serve this port: a pipe name of 336 characters is
     // beyond what the system allows, and kadrel-service refuses it. The test
     // releases the semaphores as a service would.
-    const tools::Handle whole(
-        ::CreateSemaphoreW(nullptr, 0, 1, (uploadSemaphorePrefix + port).c_str()));
-    const tools::Handle first224(
-        ::CreateSemaphoreW(nullptr, 0, 1, uploadSemaphoreName(port).c_str()));
+    const kadrel::tools::Handle whole(::CreateSemaphoreW(
+        nullptr, 0, 1, (std::wstring(protocol::uploadSemaphorePrefix) + port).c_str()));
+    const kadrel::tools::Handle first224(
+        ::CreateSemaphoreW(nullptr, 0, 1, protocol::uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(whole);
     ASSERT_TRUE(first224);
 
@@ -225,4 +229,4 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 std::wstring besideThisProgram(const wchar_t* fileName) {
@@ -89,4 +89,4 @@ TEST_F(VersionResourceTest, StringTableOfItsTranslationNamesTheLibrary) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

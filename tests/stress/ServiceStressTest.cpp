@@ -3,12 +3,14 @@
 // framework's object count can be read.
 #include "kadrel.h"
 
-#include "tests/e2e/support/Outcome.h"
-#include "tests/e2e/support/ProgramFolder.h"
-#include "tests/e2e/support/ServiceProcess.h"
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/TestPrinter.h"
-#include "tests/unit/support/ObjectHeapProbe.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
+#include "tests/support/ObjectHeapProbe.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,11 @@
 #include <thread>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
+
+using kadrel::tools::Outcome;
+using kadrel::tools::outcomeOf;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -44,24 +49,22 @@ void putDword(Bytes& reply, std::size_t offset, std::uint32_t value) {
 // A usable status reply by its contents, sent as the service's bytes and
 // expected as the caller's record.
 struct StatusContents {
-    std::array<std::uint32_t, 17> values;
+    std::array<std::uint32_t, protocol::valueFieldCount> values;
     std::uint8_t byte0;
     std::uint8_t byte1;
     Bytes data;
 };
 
 Bytes replyBytesOf(const StatusContents& contents) {
-    static constexpr std::size_t valueOffsets[17] = {0x00, 0x04, 0x08, 0x0C, 0x10, 0x14,
-                                                     0x18, 0x24, 0x2C, 0x34, 0x38, 0x40,
-                                                     0x44, 0x48, 0x4C, 0x5C, 0x74};
-    Bytes reply(192, 0);
-    for (std::size_t i = 0; i < 17; ++i) {
-        putDword(reply, valueOffsets[i], contents.values[i]);
+    Bytes reply(protocol::statusReplySize, 0);
+    for (std::size_t i = 0; i < protocol::valueFieldCount; ++i) {
+        putDword(reply, protocol::replyFields[i].replyOffset, contents.values[i]);
     }
-    reply[0x78] = contents.byte0;
-    reply[0x79] = contents.byte1;
-    putDword(reply, 0x7C, static_cast<std::uint32_t>(contents.data.size()));
-    std::copy(contents.data.begin(), contents.data.end(), reply.begin() + 0x80);
+    reply[protocol::replyField("byte0").replyOffset] = contents.byte0;
+    reply[protocol::replyField("byte1").replyOffset] = contents.byte1;
+    putDword(reply, protocol::replyField("dataLength").replyOffset,
+             static_cast<std::uint32_t>(contents.data.size()));
+    std::copy(contents.data.begin(), contents.data.end(), reply.begin() + protocol::dataOffset);
     // Bytes the record does not take: they must not show up in it.
     reply[0x1C] = 0xA1;
     reply[0x7A] = 0xA2;
@@ -102,9 +105,10 @@ struct Answer {
 
 std::vector<Answer> statusAnswersFor(int caller) {
     const PrinterStatusRecord untouched = poisonedRecord();
-    Bytes longData = replyBytesOf(contentsFor(caller, 4, 64));
-    putDword(longData, 0x7C, 65);
-    Bytes unmappedOnly(192, 0);
+    Bytes longData = replyBytesOf(contentsFor(caller, 4, protocol::dataCapacity));
+    putDword(longData, protocol::replyField("dataLength").replyOffset,
+             static_cast<std::uint32_t>(protocol::dataCapacity + 1));
+    Bytes unmappedOnly(protocol::statusReplySize, 0);
     unmappedOnly[0x1C] = 0x77;
     PrinterStatusRecord zeros = poisonedRecord();
     std::memset(&zeros, 0, offsetof(PrinterStatusRecord, reserved));
@@ -113,13 +117,13 @@ std::vector<Answer> statusAnswersFor(int caller) {
         {hexReply(replyBytesOf(contentsFor(caller, 1, 5))),
          {TRUE, 0},
          recordOf(contentsFor(caller, 1, 5))},
-        {hexReply(Bytes(191, 0x5A)), {FALSE, ERROR_NOT_READY}, untouched},
-        {hexReply(Bytes(192, 0)), {FALSE, ERROR_NOT_READY}, untouched},
+        {hexReply(Bytes(protocol::statusReplySize - 1, 0x5A)), {FALSE, ERROR_NOT_READY}, untouched},
+        {hexReply(Bytes(protocol::statusReplySize, 0)), {FALSE, ERROR_NOT_READY}, untouched},
         {hexReply(Bytes(200, 0x33)), {FALSE, ERROR_MORE_DATA}, untouched},
         {hexReply(longData), {FALSE, ERROR_NOT_READY}, untouched},
-        {hexReply(replyBytesOf(contentsFor(caller, 2, 64))),
+        {hexReply(replyBytesOf(contentsFor(caller, 2, protocol::dataCapacity))),
          {TRUE, 0},
-         recordOf(contentsFor(caller, 2, 64))},
+         recordOf(contentsFor(caller, 2, protocol::dataCapacity))},
         {L"hex:", {FALSE, ERROR_NOT_READY}, untouched},
         {hexReply(unmappedOnly), {TRUE, 0}, zeros},
         {hexReply(replyBytesOf(contentsFor(caller, 3, 0))),
@@ -137,7 +141,7 @@ std::vector<Answer> uploadAnswers() {
         {L"text:finished", {TRUE, 1}, none},
         {L"none", {FALSE, ERROR_NOT_READY}, none},
         {L"text:done", {TRUE, 1}, none},
-        {hexReply(Bytes(261, 0x66)), {FALSE, ERROR_MORE_DATA}, none},
+        {hexReply(Bytes(protocol::uploadReplyCapacity + 1, 0x66)), {FALSE, ERROR_MORE_DATA}, none},
     };
 }
 
@@ -381,4 +385,4 @@ TEST_F(ServiceStress, EveryCallMatchesWhatTheServiceDidAcrossARestart) {
 }
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 constexpr wchar_t childFlag[] = L"--undefined";
@@ -61,7 +61,7 @@ int runCase(const wchar_t* name, const wchar_t* operand) {
 }
 
 void PrintTo(const TrapCase& trapCase, std::ostream* out) {
-    *out << tools::utf8(trapCase.name);
+    *out << kadrel::tools::utf8(trapCase.name);
 }
 
 class UndefinedBehaviourCheck : public testing::TestWithParam<TrapCase> {};
@@ -84,15 +84,15 @@ TEST_P(UndefinedBehaviourCheck, EndsTheProgramWithAnIllegalInstruction) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UndefinedBehaviourCheck, testing::ValuesIn(trapCases),
                          [](const testing::TestParamInfo<TrapCase>& info) {
-                             return tools::utf8(info.param.name);
+                             return kadrel::tools::utf8(info.param.name);
                          });
 
 } // namespace
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wcscmp(argv[1], kadrel::test::childFlag) == 0) {
-        return kadrel::test::runCase(argv[2], argv[3]);
+    if (argc == 4 && std::wcscmp(argv[1], com::VornDelvarine::test::childFlag) == 0) {
+        return com::VornDelvarine::test::runCase(argv[2], argv[3]);
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -37,7 +37,8 @@ usage:
   kadrel-cli diagnose --port PORT
       steps 4 and 5 for a port alone
   kadrel-cli add-printer NAME PORT
-      registers a printer on PORT (Wine PostScript driver); idempotent
+      registers a printer on PORT; idempotent. Under Wine only: it
+      installs and uses Wine's PostScript driver (wineps.drv)
   kadrel-cli help | --help | -h
   kadrel-cli --version
       this client's version and that of the kadrel.dll it loaded

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/PortName.h"
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 
 #include <windows.h>
 

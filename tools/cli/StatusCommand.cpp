@@ -2,6 +2,7 @@
 
 #include "kadrel.h"
 
+#include "client/ServiceProtocol.h"
 #include "tools/cli/ErrorMeaning.h"
 #include "tools/common/Outcome.h"
 #include "tools/common/Utf8.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -42,25 +44,30 @@ StatusQuery queryStatus(const std::wstring& printer) {
     return query;
 }
 
-// The record's numbers by name: value0 to value16, then byte0, byte1 and
-// dataLength.
+namespace protocol = com::VornDelvarine::client;
+
+// The record's numbers by name, in the record's order: value0 to value16,
+// then byte0, byte1 and dataLength.
 struct NamedValue {
     const char* name;
     DWORD value;
 };
-constexpr std::size_t numberedValues = 17;
-std::array<NamedValue, numberedValues + 3> namedValues(const PrinterStatusRecord& r) {
-    return {{{"value0", r.value0},   {"value1", r.value1},        {"value2", r.value2},
-             {"value3", r.value3},   {"value4", r.value4},        {"value5", r.value5},
-             {"value6", r.value6},   {"value7", r.value7},        {"value8", r.value8},
-             {"value9", r.value9},   {"value10", r.value10},      {"value11", r.value11},
-             {"value12", r.value12}, {"value13", r.value13},      {"value14", r.value14},
-             {"value15", r.value15}, {"value16", r.value16},      {"byte0", r.byte0},
-             {"byte1", r.byte1},     {"dataLength", r.dataLength}}};
+using NamedValues = std::array<NamedValue, std::size(protocol::statusReplyFields)>;
+NamedValues namedValues(const PrinterStatusRecord& record) {
+    NamedValues values{};
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const protocol::StatusReplyField& field = protocol::statusReplyFields[i];
+        DWORD value = 0;
+        // Little-endian: a byte field is the low byte of its value.
+        std::memcpy(&value, bytes + field.recordOffset, field.size);
+        values[i] = {field.name, value};
+    }
+    return values;
 }
 
-// The valid bytes of data: the library refuses a data length above 64, and
-// the cap keeps a reading within the record all the same.
+// The valid bytes of data: the library refuses a data length above what
+// data holds, and the cap keeps a reading within the record all the same.
 std::string dataHex(const PrinterStatusRecord& record) {
     const DWORD length = std::min<DWORD>(record.dataLength, sizeof(record.data));
     std::string hex;
@@ -74,7 +81,7 @@ std::string dataHex(const PrinterStatusRecord& record) {
 
 void printRecordTable(const PrinterStatusRecord& record) {
     const auto values = namedValues(record);
-    for (std::size_t i = 0; i < numberedValues; ++i) {
+    for (std::size_t i = 0; i < protocol::statusValueCount; ++i) {
         std::printf("  %-10s  %10lu  0x%08lx\n", values[i].name, values[i].value, values[i].value);
     }
     std::printf("  byte0       %10u  0x%02x\n", record.byte0, record.byte0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/UniqueResource.h"
+
 #include <windows.h>
 #include <winspool.h>
 
@@ -7,33 +9,21 @@
 
 namespace kadrel::tools {
 
-// Owns one spooler printer handle, closed with ClosePrinter; null is none.
-class PrinterHandle {
+// A spooler printer handle whose "none" is null, closed with ClosePrinter
+// directly (the tools do not go through the library's call tables).
+class PrinterHandle : public com::VornDelvarine::UniqueResource<
+                          com::VornDelvarine::NullOrClosedBy<HANDLE, &::ClosePrinter>> {
 public:
-    explicit PrinterHandle(HANDLE handle) noexcept : handle_(handle) {}
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-    ~PrinterHandle() {
-        if (handle_ != nullptr) {
-            ::ClosePrinter(handle_);
-        }
-    }
-
-    HANDLE get() const noexcept { return handle_; }
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
+    using UniqueResource::UniqueResource;
 
     // The printer opened with OpenPrinterW and these defaults; none when the
     // spooler refuses (GetLastError tells why).
     static PrinterHandle open(const std::wstring& name, PRINTER_DEFAULTSW defaults) noexcept {
-        HANDLE handle = nullptr;
-        if (!::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, &defaults)) {
-            handle = nullptr;
-        }
-        return PrinterHandle(handle);
+        // What a failed call leaves in the handle is not a printer to close.
+        HANDLE printer = nullptr;
+        const BOOL opened = ::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &printer, &defaults);
+        return PrinterHandle(opened ? printer : nullptr);
     }
-
-private:
-    HANDLE handle_;
 };
 
 } // namespace kadrel::tools

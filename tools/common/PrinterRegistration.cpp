@@ -13,6 +13,8 @@
 namespace kadrel::tools {
 namespace {
 
+// Wine's own driver, which every Wine prefix has. Windows has no wineps.drv:
+// there AddPrinterDriverW fails, and so does the registration.
 constexpr wchar_t driverName[] = L"Wine PostScript Driver";
 constexpr wchar_t driverFile[] = L"wineps.drv";
 constexpr wchar_t environment[] = L"Windows x64";
@@ -21,11 +23,9 @@ constexpr wchar_t environment[] = L"Windows x64";
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
 }
 
-using Printer = PrinterHandle;
-
 // Full access: registration replaces and deletes printers.
-Printer openPrinter(const std::wstring& name) noexcept {
-    return Printer::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
+PrinterHandle openPrinter(const std::wstring& name) noexcept {
+    return PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
 }
 
 void installDriver() {
@@ -49,7 +49,7 @@ void addPrinter(const std::wstring& name, const std::wstring& port) {
     info.pDriverName = const_cast<wchar_t*>(driverName);
     info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
-    const Printer added(::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    const PrinterHandle added(::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
     if (!added) {
         throwLastError("AddPrinterW");
     }
@@ -79,7 +79,7 @@ Registration registerPrinter(const std::wstring& name, const std::wstring& port)
     installDriver();
     // Looked up first: Wine's AddPrinterW accepts a name that exists already.
     Registration outcome = Registration::added;
-    if (const Printer existing = openPrinter(name)) {
+    if (const PrinterHandle existing = openPrinter(name)) {
         if (portOf(existing) == port) {
             return Registration::alreadyPresent;
         }
@@ -93,7 +93,7 @@ Registration registerPrinter(const std::wstring& name, const std::wstring& port)
 }
 
 bool unregisterPrinter(const std::wstring& name) noexcept {
-    const Printer printer = openPrinter(name);
+    const PrinterHandle printer = openPrinter(name);
     return printer && ::DeletePrinter(printer.get());
 }
 

@@ -1,21 +1,19 @@
 #include "tools/common/SystemText.h"
 
+#include "tools/common/Handle.h"
 #include "tools/common/Utf8.h"
-
-#include <memory>
 
 namespace kadrel::tools {
 
 std::string systemText(DWORD error) {
-    wchar_t* text = nullptr;
+    LocalText text;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const std::unique_ptr<wchar_t, decltype(&::LocalFree)> owner(text, &::LocalFree);
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (length == 0) {
         return "no text known";
     }
-    std::string meaning = utf8(std::wstring_view(text, length));
+    std::string meaning = utf8(std::wstring_view(text.get(), length));
     // The system's texts end in a full stop and a line break.
     while (!meaning.empty() && (meaning.back() == '\n' || meaning.back() == '\r' ||
                                 meaning.back() == ' ' || meaning.back() == '.')) {

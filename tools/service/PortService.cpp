@@ -1,6 +1,6 @@
 #include "tools/service/PortService.h"
 
-#include "client/ServiceNames.h"
+#include "client/ServiceProtocol.h"
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/Quote.h"
@@ -15,11 +15,12 @@ namespace {
 
 using com::VornDelvarine::client::statusPipeName;
 using com::VornDelvarine::client::uploadPipeName;
+using com::VornDelvarine::client::UploadRequest;
+using com::VornDelvarine::client::uploadRequestSize;
 using com::VornDelvarine::client::uploadSemaphoreName;
 
 // How long a connected caller may take over each step of an exchange.
 constexpr DWORD exchangeStepMs = 5000;
-constexpr std::size_t uploadRequestSize = 16;
 const Bytes refusedReply{'r', 'e', 'f', 'u', 's', 'e', 'd'};
 
 std::string describe(const ClientText& text) {
@@ -175,16 +176,16 @@ void PortService::answerUpload(PipeInstance& pipe) {
                      (got.status == IoResult::Status::done ? std::to_string(got.bytes)
                                                            : std::string(">64")));
     } else {
-        std::uint64_t addresses[2];
-        std::memcpy(addresses, request, sizeof(addresses));
+        UploadRequest addresses;
+        std::memcpy(&addresses, request, sizeof(addresses));
         ULONG processId = 0;
         Handle process;
         if (::GetNamedPipeClientProcessId(pipe.get(), &processId)) {
             // Reading is all the service does in the caller's memory.
             process.reset(::OpenProcess(PROCESS_VM_READ, FALSE, processId));
         }
-        const ClientText file = readClientText(process.get(), addresses[0]);
-        const ClientText parameter = readClientText(process.get(), addresses[1]);
+        const ClientText file = readClientText(process.get(), addresses.filePath);
+        const ClientText parameter = readClientText(process.get(), addresses.uploadParameter);
         std::string note;
         if (file.kind != ClientText::Kind::refused && parameter.kind != ClientText::Kind::refused) {
             reply = &nextReply(options_.uploadReplies, uploadsServed_, note);

@@ -1,9 +1,9 @@
 #include "tools/service/ReplyDescription.h"
 
+#include "client/ServiceProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
@@ -15,17 +15,7 @@
 namespace kadrel::tools {
 namespace {
 
-constexpr std::size_t statusReplySize = 192;
-constexpr std::size_t dataOffset = 0x80;
-constexpr std::size_t dataCapacity = 64;
-
-// Where each numbered value lies in the status reply.
-constexpr std::array<std::size_t, 17> valueOffsets{0x00, 0x04, 0x08, 0x0C, 0x10, 0x14,
-                                                   0x18, 0x24, 0x2C, 0x34, 0x38, 0x40,
-                                                   0x44, 0x48, 0x4C, 0x5C, 0x74};
-constexpr std::size_t byte0Offset = 0x78;
-constexpr std::size_t byte1Offset = 0x79;
-constexpr std::size_t dataLengthOffset = 0x7C;
+namespace protocol = com::VornDelvarine::client;
 
 [[noreturn]] void refuse(const std::string& what, std::wstring_view description) {
     throw std::invalid_argument(what + ": \"" + utf8(description) + "\"");
@@ -67,14 +57,20 @@ std::uint32_t parseNumber(std::wstring_view text, std::uint32_t maximum) {
     return static_cast<std::uint32_t>(value);
 }
 
-void put32(Bytes& reply, std::size_t offset, std::uint32_t value) noexcept {
-    for (std::size_t i = 0; i < 4; ++i) {
-        reply[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+// A field's value in its place, little-endian.
+void put(Bytes& reply, const protocol::StatusReplyField& field, std::uint32_t value) noexcept {
+    for (std::size_t i = 0; i < field.size; ++i) {
+        reply[field.replyOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
 
+// One of the record's own names, which every caller here spells out.
+const protocol::StatusReplyField& fieldNamed(std::string_view name) noexcept {
+    return *protocol::statusReplyField(name);
+}
+
 Bytes parseFields(std::wstring_view fields) {
-    Bytes reply(statusReplySize, 0);
+    Bytes reply(protocol::statusReplySize, 0);
     std::optional<std::uint32_t> dataLength;
     std::size_t dataSize = 0;
     while (!fields.empty()) {
@@ -90,28 +86,29 @@ Bytes parseFields(std::wstring_view fields) {
         const std::wstring_view value = field.substr(equals + 1);
         if (name == L"data") {
             const Bytes data = parseHex(value);
-            if (data.size() > dataCapacity) {
-                refuse("data holds at most 64 bytes", value);
+            if (data.size() > protocol::dataCapacity) {
+                refuse("data holds at most " + std::to_string(protocol::dataCapacity) + " bytes",
+                       value);
             }
-            std::copy(data.begin(), data.end(), reply.begin() + dataOffset);
+            std::copy(data.begin(), data.end(), reply.begin() + protocol::dataOffset);
             dataSize = data.size();
         } else if (name == L"dataLength") {
             dataLength = parseNumber(value, std::numeric_limits<std::uint32_t>::max());
         } else if (name == L"byte0" || name == L"byte1") {
-            reply[name == L"byte0" ? byte0Offset : byte1Offset] =
-                static_cast<std::uint8_t>(parseNumber(value, 0xFF));
+            put(reply, fieldNamed(utf8(name)), parseNumber(value, 0xFF));
         } else if (name.size() > 5 && name.compare(0, 5, L"value") == 0) {
-            const std::uint32_t index = parseNumber(std::wstring_view(name).substr(5), 16);
+            const std::uint32_t index =
+                parseNumber(std::wstring_view(name).substr(5), protocol::statusValueCount - 1);
             if (name.size() > 6 && name[5] == L'0') {
                 refuse("unknown field", name);
             }
-            put32(reply, valueOffsets[index],
-                  parseNumber(value, std::numeric_limits<std::uint32_t>::max()));
+            put(reply, protocol::statusReplyFields[index],
+                parseNumber(value, std::numeric_limits<std::uint32_t>::max()));
         } else {
             refuse("unknown field", name);
         }
     }
-    put32(reply, dataLengthOffset, dataLength.value_or(static_cast<std::uint32_t>(dataSize)));
+    put(reply, fieldNamed("dataLength"), dataLength.value_or(static_cast<std::uint32_t>(dataSize)));
     return reply;
 }
 

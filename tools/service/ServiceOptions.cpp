@@ -1,5 +1,6 @@
 #include "tools/service/ServiceOptions.h"
 
+#include "client/ServiceProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -10,7 +11,13 @@
 
 namespace kadrel::tools {
 
-const char usage[] = R"(kadrel-service: a stand-in for the printer status-monitor service.
+std::string usage() {
+    namespace protocol = com::VornDelvarine::client;
+    const std::string replySize = std::to_string(protocol::statusReplySize);
+    const std::string dataCapacity = std::to_string(protocol::dataCapacity);
+    // The names and sizes as the library forms them, so that the text cannot
+    // drift from what the service serves.
+    return R"(kadrel-service: a stand-in for the printer status-monitor service.
 
 usage:
   kadrel-service [GLOBAL OPTIONS] --port NAME [PORT OPTIONS] [--port NAME ...]
@@ -19,10 +26,14 @@ usage:
   kadrel-service --help | -h
 
 For each port it serves
-  \\.\pipe\vorndelvarineprinterupload.NAME  (upload requests)
-  \\.\pipe\vorndelvarineprinterstatus.NAME  (status requests)
-and releases the semaphore vorndelvarineprinteruploadsemaphore + the first
-224 characters of NAME to admit one upload caller at a time. Each pipe is
+  )" + utf8(protocol::uploadPipePrefix) +
+           R"(NAME  (upload requests)
+  )" + utf8(protocol::statusPipePrefix) +
+           R"(NAME  (status requests)
+and releases the semaphore )" +
+           utf8(protocol::uploadSemaphorePrefix) + R"( + the first
+)" + std::to_string(protocol::semaphorePortLength) +
+           R"( characters of NAME to admit one upload caller at a time. Each pipe is
 claimed with its first instance: a pipe that another process has already is
 never shared; the service says so and ends instead.
 
@@ -32,13 +43,16 @@ global options
   --instances N        pipe instances per pipe, for concurrent callers (default 8)
 
 port options (each for the --port before it)
-  --upload-reply REPLY   text:TEXT (default text:finish), hex:BYTES, or none
+  --upload-reply REPLY   text:TEXT (default text:)" +
+           protocol::finishReply + R"(), hex:BYTES, or none
                          (an empty message); given more than once, the
                          replies are served in turn, one for each request,
                          starting again after the last
-  --status-reply REPLY   fields:NAME=VALUE,...  a 192-byte reply; NAME is
+  --status-reply REPLY   fields:NAME=VALUE,...  a )" +
+           replySize + R"(-byte reply; NAME is
                          value0..value16, byte0, byte1, dataLength (numbers,
-                         decimal or 0x hex) or data (hex, up to 64 bytes);
+                         decimal or 0x hex) or data (hex, up to )" +
+           dataCapacity + R"( bytes);
                          dataLength defaults to the length of data, all other
                          bytes are 0 (default fields:value0=1)
                          hex:BYTES  any bytes, any length;
@@ -60,7 +74,8 @@ stdout, one line each, texts quoted with \" \\ \uXXXX (wide) and \xXX (bytes):
                                                  null for address 0 and refused
                                                  for one that cannot be read
                                                  (answered "refused")
-  upload port="P" refused request-size=N         not a 16-byte request
+  upload port="P" refused request-size=N         not a )" +
+           std::to_string(protocol::uploadRequestSize) + R"(-byte request
   status port="P" request="R"                    a status request's bytes
   ... reply=K                                    added to the two request lines
                                                  of a port with several replies:
@@ -80,6 +95,7 @@ exit codes
      --signal found no such event
   2  a mistake on the command line (stderr names the option)
 )";
+}
 
 namespace {
 
@@ -243,7 +259,9 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
             port.admitTimeoutMs = defaultAdmitTimeoutSeconds * 1000;
         }
         if (port.uploadReplies.empty()) {
-            port.uploadReplies.push_back(parseUploadReply(L"text:finish"));
+            // The answer that means "done", without its NUL.
+            const std::string_view finish = com::VornDelvarine::client::finishReply;
+            port.uploadReplies.push_back(Bytes(finish.begin(), finish.end()));
         }
         if (port.statusReplies.empty()) {
             port.statusReplies.push_back(parseStatusReply(L"fields:value0=1"));

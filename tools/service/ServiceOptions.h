@@ -47,6 +47,7 @@ public:
 // Throws UsageError.
 Command parseCommandLine(int argc, const wchar_t* const* argv);
 
-extern const char usage[];
+// The text of --help.
+std::string usage();
 
 } // namespace kadrel::tools

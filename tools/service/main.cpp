@@ -80,7 +80,7 @@ int wmain(int argc, wchar_t** argv) {
         const Command command = parseCommandLine(argc, argv);
         switch (command.kind) {
         case Command::Kind::help:
-            std::fputs(usage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return 0;
         case Command::Kind::signal:
             return signalEvent(command.eventToSignal);

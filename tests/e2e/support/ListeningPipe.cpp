@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -46,4 +46,4 @@ bool ListeningPipe::connected() const noexcept {
     return connectedAtOnce_ || ::WaitForSingleObject(connectedEvent_.get(), 0) == WAIT_OBJECT_0;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

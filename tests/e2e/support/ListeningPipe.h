@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A pipe server instance of a test's own that waits for a caller and never
 // answers, so that a test can prove that nobody connected to the name.
@@ -23,10 +23,10 @@ public:
     bool connected() const noexcept;
 
 private:
-    tools::Handle pipe_;
-    tools::Handle connectedEvent_;
+    kadrel::tools::Handle pipe_;
+    kadrel::tools::Handle connectedEvent_;
     OVERLAPPED overlapped_{};
     bool connectedAtOnce_ = false;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

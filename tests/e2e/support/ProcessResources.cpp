@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -77,7 +77,7 @@ std::size_t threadCount() {
     if (snapshot == INVALID_HANDLE_VALUE) {
         fail("CreateToolhelp32Snapshot");
     }
-    const tools::Handle owner(snapshot);
+    const kadrel::tools::Handle owner(snapshot);
     const DWORD self = ::GetCurrentProcessId();
     std::size_t count = 0;
     THREADENTRY32 entry{};
@@ -91,4 +91,4 @@ std::size_t threadCount() {
     return count;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

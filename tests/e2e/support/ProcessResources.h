@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // What a host process has left of the resources a DLL could leak, read
 // directly from the system. Call them while no other thread of the process
@@ -18,4 +18,4 @@ std::size_t heapBytesInUse();
 // The threads of the process.
 std::size_t threadCount();
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "kadrel.h"
-
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // A reply in the form the stand-in service's --status-reply and
 // --upload-reply take: "hex:" and two digits a byte.
@@ -26,30 +23,4 @@ inline std::string ascii(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }
 
-// A status record filled with 0xCC, so that "left untouched" can be proven
-// byte for byte.
-inline PrinterStatusRecord poisonedRecord() {
-    PrinterStatusRecord record;
-    std::memset(&record, 0xCC, sizeof(record));
-    return record;
-}
-
-inline bool sameBytes(const PrinterStatusRecord& a, const PrinterStatusRecord& b) {
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
-// The names a port's service serves, as the library forms them, written
-// out here rather than taken from the library's code, so that a slip in the
-// code is not repeated by its tests.
-inline const std::wstring uploadSemaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
-inline std::wstring uploadPipeName(const std::wstring& port) {
-    return L"\\\\.\\pipe\\vorndelvarineprinterupload." + port;
-}
-inline std::wstring statusPipeName(const std::wstring& port) {
-    return L"\\\\.\\pipe\\vorndelvarineprinterstatus." + port;
-}
-inline std::wstring uploadSemaphoreName(const std::wstring& port) {
-    return uploadSemaphorePrefix + port.substr(0, 224);
-}
-
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

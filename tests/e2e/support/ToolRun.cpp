@@ -1,14 +1,14 @@
 #include "tests/e2e/support/ToolRun.h"
 
-#include "tests/e2e/support/ChildProcess.h"
-#include "tests/e2e/support/CommandLine.h"
-#include "tests/e2e/support/ProgramFolder.h"
+#include "harness/ChildProcess.h"
+#include "harness/CommandLine.h"
+#include "harness/ProgramFolder.h"
 #include "tools/common/Handle.h"
 
 #include <stdexcept>
 #include <thread>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -16,8 +16,8 @@ namespace {
 }
 
 struct OutputPipe {
-    tools::Handle readEnd;
-    tools::Handle writeEnd; // inherited by the tool
+    kadrel::tools::Handle readEnd;
+    kadrel::tools::Handle writeEnd; // inherited by the tool
 };
 
 OutputPipe makeOutputPipe() {
@@ -27,7 +27,7 @@ OutputPipe makeOutputPipe() {
     if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         fail("cannot create a tool's output pipe");
     }
-    OutputPipe pipe{tools::Handle(readEnd), tools::Handle(writeEnd)};
+    OutputPipe pipe{kadrel::tools::Handle(readEnd), kadrel::tools::Handle(writeEnd)};
     ::SetHandleInformation(pipe.readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     return pipe;
 }
@@ -55,7 +55,7 @@ ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& ar
     OutputPipe err = makeOutputPipe();
     std::wstring line = commandLine(programFolder() + program, arguments);
 
-    const tools::Handle process =
+    const kadrel::tools::Handle process =
         startChild(std::move(line), out.writeEnd.get(), err.writeEnd.get());
     // The write ends now live in the tool only: the readers see the end of
     // its output when it exits.
@@ -78,4 +78,4 @@ ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& ar
     return run;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // What a tool printed and how it ended.
 struct ToolRun {
@@ -27,4 +27,4 @@ inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

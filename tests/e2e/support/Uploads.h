@@ -1,7 +1,8 @@
 #pragma once
 
-#include "tests/e2e/support/KadrelLibrary.h"
-#include "tests/e2e/support/Outcome.h"
+#include "harness/KadrelLibrary.h"
+#include "tests/e2e/support/StartCall.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // An upload waits for its turn without a time limit: every call is bounded.
 inline constexpr std::chrono::seconds callBound{10};
@@ -30,7 +31,7 @@ inline const char* pointer(const NarrowText& text) {
 
 // The outcome of a call started with startCall(), or a test failure (and
 // -1/0) when it has not returned within callBound.
-inline Outcome finishWithin(std::future<Outcome> call) {
+inline kadrel::tools::Outcome finishWithin(std::future<kadrel::tools::Outcome> call) {
     if (call.wait_for(callBound) != std::future_status::ready) {
         ADD_FAILURE() << "the upload did not return within the bound";
         return {-1, 0};
@@ -39,24 +40,26 @@ inline Outcome finishWithin(std::future<Outcome> call) {
 }
 
 // SetUploadFileW of the DLL on a thread of its own.
-inline std::future<Outcome> startUpload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-                                        WideText parameter = L"copies=1") {
+inline std::future<kadrel::tools::Outcome> startUpload(std::wstring port,
+                                                       WideText file = L"C:\\print\\job.prn",
+                                                       WideText parameter = L"copies=1") {
     return startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileW(port.c_str(), pointer(file), pointer(parameter));
         });
 }
 
-inline Outcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-                      WideText parameter = L"copies=1") {
+inline kadrel::tools::Outcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
+                                     WideText parameter = L"copies=1") {
     return finishWithin(startUpload(std::move(port), std::move(file), std::move(parameter)));
 }
 
-inline Outcome uploadNarrow(std::string port, NarrowText file, NarrowText parameter) {
+inline kadrel::tools::Outcome uploadNarrow(std::string port, NarrowText file,
+                                           NarrowText parameter) {
     return finishWithin(startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));
         }));
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

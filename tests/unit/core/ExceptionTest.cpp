@@ -1,8 +1,9 @@
 #include "core/AllocationException.h"
 #include "core/InterfaceNotSupportedException.h"
 #include "core/OutOfBoundsException.h"
+#include "core/OwnedException.h"
 #include "core/StackTraceManager.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 namespace {
 
 using namespace com::VornDelvarine;
-using kadrel::test::liveHeapBlocks;
-using kadrel::test::ScopedAllocationFailure;
+using com::VornDelvarine::test::liveHeapBlocks;
+using com::VornDelvarine::test::ScopedAllocationFailure;
 
 // The exceptions are caught as their interfaces, never as their implementation.
 static_assert(std::is_convertible_v<AllocationException*, ICommonException*>);
@@ -203,6 +204,93 @@ TEST(InterfaceNotSupportedException, CloneOutlivesItsSourceAndLetsOutOfMemoryThr
     const InterfaceNotSupportedException e(asked);
     ScopedAllocationFailure failure;
     EXPECT_THROW(e.clone(), std::bad_alloc);
+}
+
+// The family's owner of an inner exception, with an inner exception that
+// counts what is done to it. Nothing in the library sets one, so it is
+// reached through its owner.
+class CountedException final : public ICommonException {
+public:
+    static inline int clones = 0;
+    static inline int destroys = 0;
+    static inline bool outOfMemory = false;
+
+    const wchar_t* getMessage() const noexcept override { return L"inner"; }
+    ICommonException* clone() const override {
+        if (outOfMemory) {
+            throw std::bad_alloc();
+        }
+        ++clones;
+        return new CountedException;
+    }
+    void destroy() noexcept override {
+        ++destroys;
+        delete this;
+    }
+    ICommonException* getInnerException() const noexcept override { return nullptr; }
+    const StackTrace* getStackTrace() const noexcept override { return &trace; }
+
+private:
+    StackTrace trace;
+};
+
+TEST(OwnedException, ClonesWhereItIsCopiedAndDestroysEachExceptionOnce) {
+    static const struct {
+        const char* what;
+        bool outOfMemory;
+        void (*run)();
+        int clones;
+        int destroys;
+    } cases[] = {
+        {"its end destroys it", false, [] { const OwnedException inner(new CountedException); }, 0,
+         1},
+        {"a copy is a clone of its own", false,
+         [] {
+             const OwnedException inner(new CountedException);
+             const OwnedException copy(inner);
+             ASSERT_NE(copy.get(), nullptr);
+             EXPECT_NE(copy.get(), inner.get());
+         },
+         1, 2},
+        {"clone is a clone of its own", false,
+         [] {
+             const OwnedException inner(new CountedException);
+             const OwnedException copy = inner.clone();
+             ASSERT_NE(copy.get(), nullptr);
+             EXPECT_NE(copy.get(), inner.get());
+         },
+         1, 2},
+        {"none copies and clones to none", false,
+         [] {
+             const OwnedException none;
+             EXPECT_EQ(OwnedException(none).get(), nullptr);
+             EXPECT_EQ(none.clone().get(), nullptr);
+         },
+         0, 0},
+        {"a copy without memory goes on without one", true,
+         [] {
+             const OwnedException inner(new CountedException);
+             EXPECT_EQ(OwnedException(inner).get(), nullptr);
+         },
+         0, 1},
+        {"clone without memory lets std::bad_alloc through, for the whole clone to fail", true,
+         [] {
+             const OwnedException inner(new CountedException);
+             EXPECT_THROW(inner.clone(), std::bad_alloc);
+         },
+         0, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        CountedException::clones = CountedException::destroys = 0;
+        CountedException::outOfMemory = row.outOfMemory;
+        const auto before = liveHeapBlocks();
+        row.run();
+        EXPECT_EQ(CountedException::clones, row.clones);
+        EXPECT_EQ(CountedException::destroys, row.destroys);
+        EXPECT_EQ(liveHeapBlocks(), before);
+    }
+    CountedException::outOfMemory = false;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
-#include "core/TypedBuffers.h"
+#include "spooler/IWin32Printer.h"
 #include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 namespace {
 
 using namespace com::VornDelvarine;
-using kadrel::test::catchAllocation;
-using kadrel::test::FrameworkTest;
-using kadrel::test::ScopedAllocationFailure;
+using com::VornDelvarine::test::catchAllocation;
+using com::VornDelvarine::test::FrameworkTest;
+using com::VornDelvarine::test::ScopedAllocationFailure;
 
 class MemoryBufferTest : public FrameworkTest {
 protected:
@@ -110,7 +110,7 @@ TEST_F(MemoryBufferTest, RefusalCarriesTheTraceOfTheThrowSite) {
 }
 
 TEST_F(MemoryBufferTest, BlockThatCannotBeAllocatedFailsTheConstructionAndFreesTheObject) {
-    kadrel::test::CaughtAllocation caught;
+    com::VornDelvarine::test::CaughtAllocation caught;
     {
         ScopedAllocationFailure failure;
         caught = catchAllocation([&] { make(0x12345); });

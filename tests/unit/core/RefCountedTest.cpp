@@ -1,7 +1,7 @@
 #include "core/InterfaceId.h"
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
-#include "core/TypedBuffers.h"
+#include "spooler/IWin32Printer.h"
 #include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 namespace {
 
 using namespace com::VornDelvarine;
-using kadrel::test::catchAllocation;
-using kadrel::test::FrameworkTest;
+using com::VornDelvarine::test::catchAllocation;
+using com::VornDelvarine::test::FrameworkTest;
 
 void* const poisonPointer = reinterpret_cast<void*>(0xDEADBEEF);
 
@@ -175,7 +175,7 @@ TEST_F(RefCountedTest, HandleOfTheWrongKindDestroysTheObjectBeforeTheExceptionAr
         ADD_FAILURE() << "a typed buffer was taken for a memory buffer";
     } catch (const IInterfaceNotSupportedException& e) {
         EXPECT_EQ(objects.frees(), 1u);
-        EXPECT_EQ(kadrel::test::liveHeapBlocks(), heapBlocksBefore);
+        EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
         EXPECT_EQ(std::memcmp(e.getInterfaceId(), &IID_IMemoryBuffer, 16), 0);
     }
 }
@@ -227,7 +227,7 @@ TEST_F(RefCountedTest, ExhaustedHeapThrowsWithTheCallersTraceAndRunsNoConstructo
     EXPECT_EQ(caught.trace.names[0], traceName);
     EXPECT_STREQ(caught.topName(), "com::VornDelvarine::IRefCounted2::operator new");
     // The constructor would have allocated the bytes: nothing was allocated.
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), heapBlocksBefore);
+    EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
     EXPECT_EQ(objects.allocations(), 0u);
 }
 

@@ -1,7 +1,7 @@
 #include "core/OutOfBoundsException.h"
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -139,19 +139,19 @@ TEST(StackTraceManager, RootOverTheCallersTraceNeitherPushesNorDeletes) {
 }
 
 TEST(StackTraceManager, RootOverANewTraceDeletesItWhenItEnds) {
-    const auto before = kadrel::test::liveHeapBlocks();
+    const auto before = com::VornDelvarine::test::liveHeapBlocks();
     {
         StackTraceManager root;
-        EXPECT_EQ(kadrel::test::liveHeapBlocks(), before + 1);
+        EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), before + 1);
         EXPECT_EQ(root.getStackTrace()->count, 0u);
         StackTraceManager entry(root.getStackTrace(), statusQuery, 3);
         EXPECT_EQ(root.getStackTrace()->count, 1u);
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), before);
 }
 
 TEST(StackTraceManager, RootOverANewTraceFailsWithTheAllocator) {
-    kadrel::test::ScopedAllocationFailure failure;
+    com::VornDelvarine::test::ScopedAllocationFailure failure;
     EXPECT_THROW(StackTraceManager root, std::bad_alloc);
 }
 

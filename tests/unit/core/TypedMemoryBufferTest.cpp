@@ -1,5 +1,5 @@
 #include "core/InterfacePtr.h"
-#include "core/TypedBuffers.h"
+#include "spooler/RecordBuffers.h"
 #include "tests/unit/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@ namespace {
 
 using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using kadrel::test::catchAllocation;
-using kadrel::test::FrameworkTest;
-using kadrel::test::ScopedAllocationFailure;
+using com::VornDelvarine::test::catchAllocation;
+using com::VornDelvarine::test::FrameworkTest;
+using com::VornDelvarine::test::ScopedAllocationFailure;
 
 struct Instance;
 using Check = void (*)(StackTraceManager& root, const Instance& row);
@@ -75,7 +75,7 @@ void checkInstance(StackTraceManager& root, const Instance& row) {
         EXPECT_NE(empty->getData(TRACE_ENTRY(root)), nullptr);
     }
 
-    kadrel::test::CaughtAllocation caught;
+    com::VornDelvarine::test::CaughtAllocation caught;
     {
         ScopedAllocationFailure failure;
         caught = catchAllocation([&] {

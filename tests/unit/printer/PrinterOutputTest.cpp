@@ -1,8 +1,8 @@
 // The printer object's life and its raw document output, against a spooler
 // played by the test.
 
-#include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/printer/PrinterTest.h"
+#include "tests/unit/support/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,10 @@
 #include <string>
 #include <tuple>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using kadrel::test::catchAllocation;
-using kadrel::test::catchWin32Failure;
-using kadrel::test::FakeSpooler;
-using kadrel::test::FrameworkTest;
-using kadrel::test::numberOf;
-using kadrel::test::printerTraceName;
-using kadrel::test::referencesOf;
-using kadrel::test::SpoolerArguments;
-using kadrel::test::SpoolerCall;
-using kadrel::test::wrapperTraceName;
 
 constexpr DWORD spoolerError = 1234;
 
@@ -37,7 +27,7 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    InterfacePtr<IWin32Printer> open() { return kadrel::test::openPrinter(root, printerName); }
+    InterfacePtr<IWin32Printer> open() { return openPrinter(root, printerName); }
 
     // The call that the handle's last release makes (the last call logged)
     // and the one before it.
@@ -243,3 +233,4 @@ INSTANTIATE_TEST_SUITE_P(OutputOperations, FailedOutput,
                          });
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -1,9 +1,9 @@
 // The printer object's records, jobs, data values and deletion, against a
 // spooler played by the test.
 
-#include "core/TypedBuffers.h"
-#include "tests/unit/support/FakeSpooler.h"
+#include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
+#include "tests/unit/support/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,10 @@
 #include <string>
 #include <tuple>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using kadrel::test::catchAllocation;
-using kadrel::test::catchWin32Failure;
-using kadrel::test::FakeSpooler;
-using kadrel::test::FrameworkTest;
-using kadrel::test::numberOf;
-using kadrel::test::printerTraceName;
-using kadrel::test::referencesOf;
-using kadrel::test::ScopedAllocationFailure;
-using kadrel::test::SpoolerArguments;
-using kadrel::test::SpoolerCall;
-using kadrel::test::wrapperTraceName;
 
 constexpr std::uintptr_t anyArgument = ~std::uintptr_t{0};
 
@@ -54,7 +43,7 @@ constexpr DWORD someJob = 0x33;
 
 class PrinterRecords : public FrameworkTest {
 protected:
-    void SetUp() override { printer = kadrel::test::openPrinter(root, L"Vorn Office"); }
+    void SetUp() override { printer = openPrinter(root, L"Vorn Office"); }
     void TearDown() override {
         printer = {};
         EXPECT_EQ(spooler.opened(), 1);
@@ -162,7 +151,7 @@ TEST_P(Readers, GrownAnswerFailsTheFillAndFreesTheBuffer) {
     const Reader& row = GetParam();
     spooler.infoSizeAtFill = spooler.infoSize + 8;
     const std::size_t frees = objects.frees();
-    const std::ptrdiff_t blocks = kadrel::test::liveHeapBlocks();
+    const std::ptrdiff_t blocks = liveHeapBlocks();
 
     const auto caught = catchWin32Failure([&] { row.call(*printer, root); });
 
@@ -173,7 +162,7 @@ TEST_P(Readers, GrownAnswerFailsTheFillAndFreesTheBuffer) {
     EXPECT_EQ(caught.name(1), printerTraceName(row.operation));
     EXPECT_EQ(spooler.countOf(row.function()), 2u);
     EXPECT_EQ(objects.frees(), frees + 1);
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), blocks);
+    EXPECT_EQ(liveHeapBlocks(), blocks);
 }
 
 TEST_P(Readers, UnsupportedLevelFailsInTheSizeQueryAndCreatesNothing) {
@@ -202,7 +191,7 @@ TEST_P(Readers, AllocationFailureMakesNoFill) {
     EXPECT_TRUE(objectFailure.thrown);
     EXPECT_STREQ(objectFailure.topName(), "com::VornDelvarine::IRefCounted2::operator new");
 
-    kadrel::test::CaughtAllocation blockFailure;
+    CaughtAllocation blockFailure;
     {
         const ScopedAllocationFailure failing;
         blockFailure = catchAllocation([&] { row.call(*printer, root); });
@@ -424,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PrinterValues, ::testing::ValuesIn(valueCases)
 TEST_F(PrinterRecords, ValueThatGrewFailsTheFillAndFreesTheBuffer) {
     spooler.valueSizeAtFill = spooler.valueSize + 4;
     const std::size_t frees = objects.frees();
-    const std::ptrdiff_t blocks = kadrel::test::liveHeapBlocks();
+    const std::ptrdiff_t blocks = liveHeapBlocks();
     DWORD type = 0;
 
     const auto caught =
@@ -439,11 +428,11 @@ TEST_F(PrinterRecords, ValueThatGrewFailsTheFillAndFreesTheBuffer) {
     EXPECT_EQ(caught.name(1), printerTraceName("getPrinterDataEx"));
     EXPECT_EQ(spooler.countOf("GetPrinterDataExW"), 2u) << "not asked again";
     EXPECT_EQ(objects.frees(), frees + 1);
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), blocks);
+    EXPECT_EQ(liveHeapBlocks(), blocks);
 }
 
 TEST_F(PrinterRecords, ValueBufferThatCannotBeAllocatedMakesNoFill) {
-    kadrel::test::CaughtAllocation caught;
+    CaughtAllocation caught;
     {
         const ScopedAllocationFailure failing;
         caught =
@@ -493,3 +482,4 @@ TEST_F(PrinterRecords, DeletePrinterKeepsTheHandleOpen) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -3,8 +3,8 @@
 // functions, only to count the handles opened and closed and to see the job
 // deletions.
 
+#include "harness/CallTableOverride.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "tests/unit/support/SpoolerCallsOverride.h"
 #include "tools/common/PrinterRegistration.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +18,10 @@
 #include <iterator>
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using kadrel::test::catchWin32Failure;
-using kadrel::test::FrameworkTest;
-using kadrel::test::printerTraceName;
-using kadrel::test::referencesOf;
-using kadrel::test::wrapperTraceName;
 
 std::wstring uniqueName(const wchar_t* base) {
     return base + std::to_wstring(::GetCurrentProcessId());
@@ -87,30 +82,13 @@ public:
     static inline DWORD lastValueSize = 0;
 
 private:
-    kadrel::test::SpoolerCallsOverride override_;
+    SpoolerCallsOverride override_;
 };
 
 // A printer handle of the test's own, opened past the library.
-class OwnHandle {
-public:
-    explicit OwnHandle(const std::wstring& name) {
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle_, &defaults)) {
-            handle_ = nullptr;
-        }
-    }
-    ~OwnHandle() {
-        if (handle_ != nullptr) {
-            ::ClosePrinter(handle_);
-        }
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
-    HANDLE get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+kadrel::tools::PrinterHandle ownHandle(const std::wstring& name) noexcept {
+    return kadrel::tools::PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
+}
 
 class WineSpooler : public FrameworkTest {
 protected:
@@ -144,7 +122,7 @@ protected:
     }
 
     InterfacePtr<IWin32Printer> open(const std::wstring& name) {
-        return kadrel::test::openPrinter(root, name.c_str());
+        return openPrinter(root, name.c_str());
     }
 
     static const BYTE* documentInfo(DOC_INFO_1W& document) {
@@ -220,7 +198,7 @@ TEST_F(WineSpooler, RawDocumentWrittenPageByPageBecomesAJob) {
 // The spooler accepts the deletion before the handle is closed; another
 // handle on the printer no longer finds the job afterwards.
 TEST_F(WineSpooler, OpenDocumentIsDeletedByTheLastReleaseBeforeClosing) {
-    const OwnHandle observer(printerName());
+    const kadrel::tools::PrinterHandle observer = ownHandle(printerName());
     ASSERT_NE(observer.get(), nullptr);
     DOC_INFO_1W document{const_cast<LPWSTR>(L"left open"), nullptr, const_cast<LPWSTR>(L"RAW")};
     DWORD jobId = 0;
@@ -248,7 +226,7 @@ TEST_F(WineSpooler, SetJobInfoCommandDeletesAJob) {
 // error and no buffer is made.
 TEST_F(WineSpooler, JobThePrinterDoesNotHaveFailsInTheSizeQuery) {
     const InterfacePtr<IWin32Printer> printer = open(printerName());
-    const OwnHandle own(printerName());
+    const kadrel::tools::PrinterHandle own = ownHandle(printerName());
     constexpr DWORD noSuchJob = 0x7FFF;
     // The spooler may fail without setting the thread's last error, which the
     // size query clears before it asks: a value left from before must not
@@ -295,7 +273,7 @@ protected:
     // Values set past the library, on a handle of the test's own.
     static void SetUpTestSuite() {
         WineSpooler::SetUpTestSuite();
-        const OwnHandle own(printerName());
+        const kadrel::tools::PrinterHandle own = ownHandle(printerName());
         ASSERT_EQ(::SetPrinterDataExW(own.get(), key, L"Model", REG_SZ, model(), sizeof modelText),
                   static_cast<DWORD>(ERROR_SUCCESS));
         ASSERT_EQ(::SetPrinterDataExW(own.get(), key, L"Empty", REG_BINARY, model(), 0),
@@ -345,7 +323,7 @@ TEST_F(WineSpooler, DeletePrinterRemovesThePrinter) {
         EXPECT_EQ(spooler.closed, 0);
     }
     EXPECT_EQ(spooler.closed, 1);
-    const OwnHandle reopened(doomed);
+    const kadrel::tools::PrinterHandle reopened = ownHandle(doomed);
     EXPECT_EQ(reopened.get(), nullptr);
     if (reopened.get() != nullptr) {
         kadrel::tools::unregisterPrinter(doomed);
@@ -353,3 +331,4 @@ TEST_F(WineSpooler, DeletePrinterRemovesThePrinter) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -1,31 +1,29 @@
 #include "tests/unit/status/GetVornPrinterStatusTest.h"
 
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::test::GetVornPrinterStatus;
-using kadrel::test::lastErrorPoison;
-using kadrel::test::Reply;
-using kadrel::test::untouched;
-using kadrel::test::validReply;
+using kadrel::tools::Outcome;
 
-const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
+const std::wstring pipePrefix(protocol::statusPipePrefix);
 
 TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
-    EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
     EXPECT_EQ(spooler->lastOpenedName(), L"Label printer");
     const auto* defaults =
         reinterpret_cast<const PRINTER_DEFAULTSW*>(spooler->last("OpenPrinterW").arguments[2]);
     EXPECT_EQ(defaults->DesiredAccess, DWORD{PRINTER_ALL_ACCESS});
     EXPECT_STREQ(defaults->pDatatype, L"RAW");
     EXPECT_EQ(spooler->last("GetPrinterW").arguments[0], 2u) << "level 2";
-    EXPECT_EQ(world.pipeName, pipePrefix + kadrel::test::FakeSpooler::infoText);
-    EXPECT_EQ(world.request, std::string("status", 7));
+    EXPECT_EQ(world.pipeName, pipePrefix + FakeSpooler::infoText);
+    EXPECT_EQ(world.request, protocol::statusRequest);
     EXPECT_EQ(world.instanceWait, 1000u);
     EXPECT_TRUE(world.printerOpenDuringExchange);
     EXPECT_EQ(spooler->closed(), 1);
@@ -45,7 +43,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
     Reply tooShort = validReply();
     tooShort.pop_back();
     Reply tooMuchData = validReply();
-    tooMuchData[0x7C] = 65;
+    tooMuchData[protocol::replyField("dataLength").replyOffset] = protocol::dataCapacity + 1;
     const struct {
         const char* what;
         DWORD error;
@@ -54,7 +52,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
     } cases[] = {
         {"191 bytes", 0, tooShort, ERROR_NOT_READY},
         {"nothing", 0, Reply{}, ERROR_NOT_READY},
-        {"192 zero bytes", 0, Reply(192, 0), ERROR_NOT_READY},
+        {"192 zero bytes", 0, Reply(protocol::statusReplySize, 0), ERROR_NOT_READY},
         {"data length 65", 0, tooMuchData, ERROR_NOT_READY},
         {"193 bytes", 0, tooLong, ERROR_MORE_DATA},
         {"pipe busy", ERROR_PIPE_BUSY, {}, ERROR_PIPE_BUSY},
@@ -65,7 +63,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
         SCOPED_TRACE(c.what);
         world.answers = {{c.error, c.reply}};
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, c.lastError));
+        EXPECT_EQ(query(), (Outcome{FALSE, c.lastError}));
         EXPECT_EQ(world.pipeCalls, 1);
         EXPECT_TRUE(untouched(record));
     }
@@ -73,18 +71,18 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
 
 TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
     EXPECT_TRUE(untouched(record));
 
     // Across a wrap of the tick count as well.
     startAt(0xFFFFFFFFu - 300);
     world.pipeCalls = 0;
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
 
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}, {ERROR_FILE_NOT_FOUND, {}}, {0, validReply()}};
-    EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
 }
 
 TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePassed) {
@@ -100,13 +98,12 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
         startAt(1000);
         world.msPerPipeCall = c.elapsedAtFirstFailure;
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
         EXPECT_EQ(world.pipeCalls, c.pipeCalls);
     }
 }
 
 TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied) {
-    using kadrel::test::FakeSpooler;
     const struct {
         const char* what;
         void (*arrange)(FakeSpooler&);
@@ -122,7 +119,7 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
         SCOPED_TRACE(c.what);
         c.arrange(freshSpooler());
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(spooler->opened(), c.opens);
         EXPECT_EQ(spooler->closed(), c.opens);
         EXPECT_EQ(world.pipeCalls, 0);
@@ -131,18 +128,18 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
 }
 
 TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesThePrinter) {
-    for (const auto& c : kadrel::test::portNameCases) {
+    for (const auto& c : portNameCases) {
         SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
         freshSpooler().portName = c.port.c_str();
         world.pipeCalls = 0;
         world.pipeName.clear();
-        record = kadrel::test::poisonedRecord();
+        record = poisonedRecord();
         if (c.refused) {
-            EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
+            EXPECT_EQ(query(), (Outcome{FALSE, ERROR_INVALID_NAME}));
             EXPECT_EQ(world.pipeCalls, 0);
             EXPECT_TRUE(untouched(record));
         } else {
-            EXPECT_EQ(query(), std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(query(), (Outcome{TRUE, 0}));
             EXPECT_EQ(world.pipeName, pipePrefix + c.port);
         }
         EXPECT_EQ(spooler->opened(), 1);
@@ -152,36 +149,50 @@ TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesT
 
 TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     objects.failFrom(0);
-    EXPECT_EQ(query(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
     EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
-    // Every allocation of the call in turn: the record buffer and the pipe
-    // name, which is made once. The printer name is not copied.
-    for (std::size_t failing = 0;; ++failing) {
-        SCOPED_TRACE(failing);
-        world.pipeCalls = 0;
-        std::pair<BOOL, DWORD> outcome;
-        std::size_t failures;
-        {
-            kadrel::test::ScopedAllocationFailure failure(failing);
-            outcome = query(L"A printer name too long for the inline store");
-            failures = failure.failures();
+    // Every allocation of the call in turn: the record buffer, and the pipe
+    // name only when it is too long to be built on the stack (prefix, port
+    // and NUL beyond MAX_PATH characters). The printer name is not copied.
+    const std::wstring longPort(300, L'p');
+    const struct {
+        const wchar_t* port;
+        std::size_t allocations;
+    } cases[] = {{nullptr, 1}, {longPort.c_str(), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allocations);
+        record = poisonedRecord();
+        for (std::size_t failing = 0;; ++failing) {
+            SCOPED_TRACE(failing);
+            freshSpooler().portName = c.port;
+            world.pipeCalls = 0;
+            Outcome outcome;
+            std::size_t failures;
+            {
+                ScopedAllocationFailure failure(failing);
+                outcome = query(L"A printer name too long for the inline store");
+                failures = failure.failures();
+            }
+            if (failures == 0) {
+                EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+                EXPECT_EQ(failing, c.allocations);
+                if (c.port != nullptr) {
+                    EXPECT_EQ(world.pipeName, pipePrefix + c.port) << "the whole port";
+                }
+                break;
+            }
+            EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+            EXPECT_EQ(world.pipeCalls, 0);
+            EXPECT_EQ(spooler->opened(), spooler->closed());
+            EXPECT_TRUE(untouched(record));
         }
-        if (failures == 0) {
-            EXPECT_EQ(outcome, std::make_pair(TRUE, DWORD{0}));
-            EXPECT_EQ(failing, 2u);
-            break;
-        }
-        EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
-        EXPECT_EQ(world.pipeCalls, 0);
-        EXPECT_EQ(spooler->opened(), spooler->closed());
-        EXPECT_TRUE(untouched(record));
     }
 }
 
 TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
-    EXPECT_EQ(query(nullptr), std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(query(nullptr), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
     ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusW(L"Label printer", nullptr), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
@@ -209,7 +220,7 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
 
     freshSpooler();
     {
-        kadrel::test::ScopedAllocationFailure failure;
+        ScopedAllocationFailure failure;
         ::SetLastError(lastErrorPoison);
         EXPECT_EQ(GetVornPrinterStatusA("A printer name too long for the inline store", &record),
                   FALSE);
@@ -218,3 +229,4 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

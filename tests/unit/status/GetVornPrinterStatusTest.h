@@ -2,13 +2,15 @@
 
 #include "kadrel.h"
 
-#include "tests/unit/status/PoisonedRecord.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
 
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/KernelCallsOverride.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
 #include "tests/unit/support/FakeSpooler.h"
 #include "tests/unit/support/MessagePipe.h"
-#include "tests/unit/support/ObjectHeapProbe.h"
+#include "tests/support/ObjectHeapProbe.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +21,19 @@
 #include <utility>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 constexpr DWORD lastErrorPoison = 0xDEADBEEF;
 
 using Reply = std::vector<std::uint8_t>;
 
 inline Reply validReply() {
-    Reply reply(192, 0);
-    reply[0x0C] = 7;    // value3
-    reply[0x79] = 2;    // byte1
-    reply[0x7C] = 2;    // dataLength
-    reply[0x80] = 0xAB; // data
-    reply[0x81] = 0xCD;
+    Reply reply(protocol::statusReplySize, 0);
+    reply[protocol::replyField("value3").replyOffset] = 7;
+    reply[protocol::replyField("byte1").replyOffset] = 2;
+    reply[protocol::replyField("dataLength").replyOffset] = 2;
+    reply[protocol::dataOffset] = 0xAB;
+    reply[protocol::dataOffset + 1] = 0xCD;
     return reply;
 }
 
@@ -57,8 +59,8 @@ struct FakeWorld {
     static inline FakeWorld* current = nullptr;
 };
 
-inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
-                                     DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
+inline BOOL WINAPI fakeStatusPipeCall(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
+                                      DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
     FakeWorld& w = *FakeWorld::current;
     ++w.pipeCalls;
     w.pipeName = name;
@@ -66,7 +68,7 @@ inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVO
     w.instanceWait = timeout;
     w.printerOpenDuringExchange = w.spooler->opened() > w.spooler->closed();
     w.now += w.msPerPipeCall;
-    EXPECT_EQ(outSize, 192u);
+    EXPECT_EQ(outSize, protocol::statusReplySize);
     const auto& answer = w.answers[std::min(w.nextAnswer++, w.answers.size() - 1)];
     if (answer.first != 0) {
         ::SetLastError(answer.first);
@@ -76,7 +78,7 @@ inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVO
     return deliverMessage(answer.second.data(), answer.second.size(), out, outSize, bytesRead);
 }
 
-inline DWORD WINAPI fakeTickCount() {
+inline DWORD WINAPI fakeStatusTickCount() {
     return FakeWorld::current->now;
 }
 
@@ -86,8 +88,8 @@ protected:
         FakeWorld::current = &world;
         freshSpooler();
         auto& kernel = kernel_.calls();
-        kernel.callNamedPipe = &fakeCallNamedPipe;
-        kernel.getTickCount = &fakeTickCount;
+        kernel.callNamedPipe = &fakeStatusPipeCall;
+        kernel.getTickCount = &fakeStatusTickCount;
     }
     ~GetVornPrinterStatus() override {
         // Whatever happened, every object made is gone and the printer closed.
@@ -116,16 +118,15 @@ protected:
     // Runs the wide function and gives its result and last-error value. What
     // the fakes record is given room first, so that every heap block made
     // during the call is the library's and must be gone when it returns.
-    std::pair<BOOL, DWORD> query(const wchar_t* name = L"Label printer") {
+    kadrel::tools::Outcome query(const wchar_t* name = L"Label printer") {
         world.nextAnswer = 0;
         world.pipeName.reserve(512);
         world.request.reserve(512);
         const auto heapBefore = liveHeapBlocks();
-        ::SetLastError(lastErrorPoison);
-        const BOOL result = GetVornPrinterStatusW(name, &record);
-        const DWORD lastError = ::GetLastError();
+        const kadrel::tools::Outcome outcome =
+            kadrel::tools::outcomeOf([&] { return GetVornPrinterStatusW(name, &record); });
         EXPECT_EQ(liveHeapBlocks(), heapBefore);
-        return {result, lastError};
+        return outcome;
     }
 
     FakeWorld world;
@@ -137,4 +138,4 @@ private:
     KernelCallsOverride kernel_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,6 +1,7 @@
 #include "tests/unit/status/GetVornPrinterStatusTest.h"
 
-#include "tests/unit/status/PoisonedRecord.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tests/support/PoisonedRecord.h"
 #include "tests/unit/support/RandomCases.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,12 @@
 #include <string>
 #include <utility>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::test::GetVornPrinterStatus;
-using kadrel::test::hexOf;
-using kadrel::test::randomBytes;
-using kadrel::test::Reply;
-using kadrel::test::uniform;
+using kadrel::tools::Outcome;
 
-constexpr std::size_t replyLength = 192;
+constexpr std::size_t replyLength = protocol::statusReplySize;
 constexpr std::size_t longestReplyDrawn = 300;
 constexpr std::size_t recordLength = 140;
 static_assert(sizeof(PrinterStatusRecord) == recordLength);
@@ -32,24 +30,15 @@ static_assert(sizeof(PrinterStatusRecord) == recordLength);
 using RecordBytes = std::array<std::uint8_t, recordLength>;
 
 // The model of the reply format, kept apart from the library's own code: the
-// runs of bytes that the record takes over unchanged, as (record offset,
-// size, reply offset). The payload count at 0x7C is one of them; the payload
-// itself follows as far as the count says.
-struct CopiedRun {
-    std::size_t recordOffset;
-    std::size_t size;
-    std::size_t replyOffset;
-};
-constexpr CopiedRun copiedRuns[] = {
-    {0x00, 4, 0x00}, {0x04, 4, 0x04}, {0x08, 4, 0x08}, {0x0C, 4, 0x0C}, {0x10, 4, 0x10},
-    {0x14, 4, 0x14}, {0x18, 4, 0x18}, {0x1C, 4, 0x24}, {0x20, 4, 0x2C}, {0x24, 4, 0x34},
-    {0x28, 4, 0x38}, {0x2C, 4, 0x40}, {0x30, 4, 0x44}, {0x34, 4, 0x48}, {0x38, 4, 0x4C},
-    {0x3C, 4, 0x5C}, {0x40, 4, 0x74}, {0x44, 1, 0x78}, {0x45, 1, 0x79}, {0x48, 4, 0x7C},
-};
-constexpr std::size_t countReplyOffset = 0x7C;
-constexpr std::size_t payloadReplyOffset = 0x80;
-constexpr std::size_t payloadRecordOffset = 0x4C;
-constexpr std::uint32_t payloadCapacity = 64;
+// runs of bytes that the record takes over unchanged, the reply's fields. The
+// payload count is one of them; the payload itself follows as far as the
+// count says.
+using CopiedRun = protocol::ReplyField;
+constexpr const auto& copiedRuns = protocol::replyFields;
+constexpr std::size_t countReplyOffset = protocol::replyField("dataLength").replyOffset;
+constexpr std::size_t payloadReplyOffset = protocol::dataOffset;
+constexpr std::size_t payloadRecordOffset = offsetof(PrinterStatusRecord, data);
+constexpr std::uint32_t payloadCapacity = protocol::dataCapacity;
 
 std::uint32_t countIn(const Reply& reply) {
     std::uint32_t count = 0;
@@ -71,19 +60,18 @@ RecordBytes bytesOf(const PrinterStatusRecord& record) {
     return bytes;
 }
 
-struct Outcome {
-    BOOL result;
-    DWORD lastError;
+struct Expected {
+    Outcome outcome;
     RecordBytes record;
 };
 
 // What the call must give for a reply, from the reply's bytes alone. A count
 // above the payload's room refuses the whole reply, as the library documents,
 // rather than cutting the copy short.
-Outcome expectedOutcome(const Reply& reply) {
-    Outcome refused{FALSE, ERROR_NOT_READY, bytesOf(kadrel::test::poisonedRecord())};
+Expected expectedOutcome(const Reply& reply) {
+    Expected refused{{FALSE, ERROR_NOT_READY}, bytesOf(poisonedRecord())};
     if (reply.size() > replyLength) {
-        refused.lastError = ERROR_MORE_DATA;
+        refused.outcome.error = ERROR_MORE_DATA;
         return refused;
     }
     if (reply.size() < replyLength ||
@@ -94,7 +82,7 @@ Outcome expectedOutcome(const Reply& reply) {
     if (count > payloadCapacity) {
         return refused;
     }
-    Outcome filled{TRUE, ERROR_SUCCESS, refused.record};
+    Expected filled{{TRUE, ERROR_SUCCESS}, refused.record};
     for (const CopiedRun& run : copiedRuns) {
         std::copy_n(reply.begin() + run.replyOffset, run.size,
                     filled.record.begin() + run.recordOffset);
@@ -174,16 +162,17 @@ Reply drawReply(std::mt19937& engine) {
 
 // One verdict per case: everything that differs from the model, and the
 // reply that made it differ.
-::testing::AssertionResult asTheModelSays(std::pair<BOOL, DWORD> outcome,
-                                          const PrinterStatusRecord& record, const Reply& reply) {
+::testing::AssertionResult asTheModelSays(Outcome outcome, const PrinterStatusRecord& record,
+                                          const Reply& reply) {
     constexpr int bytesListed = 8;
-    const Outcome expected = expectedOutcome(reply);
+    const Expected expected = expectedOutcome(reply);
     const RecordBytes actual = bytesOf(record);
     std::ostringstream wrong;
     wrong << std::hex << std::setfill('0');
-    if (outcome != std::make_pair(expected.result, expected.lastError)) {
-        wrong << "result " << outcome.first << " with last error 0x" << outcome.second
-              << ", expected " << expected.result << " with 0x" << expected.lastError << '\n';
+    if (outcome != expected.outcome) {
+        wrong << "result " << outcome.result << " with last error 0x" << outcome.error
+              << ", expected " << expected.outcome.result << " with 0x" << expected.outcome.error
+              << '\n';
     }
     int wrongBytes = 0;
     for (std::size_t i = 0; i < recordLength; ++i) {
@@ -208,17 +197,18 @@ TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
     Reply& served = world.answers.front().second;
     served.reserve(longestReplyDrawn);
 
-    kadrel::test::runRandomCases(4000, [&](std::mt19937& engine) {
+    runRandomCases(4000, [&](std::mt19937& engine) {
         const Reply reply = drawReply(engine);
         served.assign(reply.begin(), reply.end());
         freshSpooler();
         world.pipeCalls = 0;
-        record = kadrel::test::poisonedRecord();
+        record = poisonedRecord();
 
-        const std::pair<BOOL, DWORD> outcome = query();
+        const Outcome outcome = query();
         EXPECT_TRUE(asTheModelSays(outcome, record, reply));
         EXPECT_EQ(world.pipeCalls, 1);
     });
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 namespace {
 
 bool isSizeQuery(const void* buffer, DWORD size) noexcept {
@@ -214,4 +214,4 @@ BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
     return self().enter("DeletePrinter", printer);
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

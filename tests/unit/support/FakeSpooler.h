@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/unit/support/SpoolerCallsOverride.h"
+#include "harness/CallTableOverride.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // The arguments of a spooler call after the printer handle, as numbers
 // (pointers by their address); unused slots are 0.
@@ -129,4 +129,4 @@ private:
     std::array<wchar_t, 256> openedName_{};
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

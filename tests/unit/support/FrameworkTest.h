@@ -3,15 +3,15 @@
 #include "core/AllocationException.h"
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
-#include "tests/unit/support/HeapProbe.h"
-#include "tests/unit/support/ObjectHeapProbe.h"
+#include "harness/HeapProbe.h"
+#include "tests/support/ObjectHeapProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // What an AllocationException reported, taken without allocating, so that it
 // can be captured while allocations are being failed and checked afterwards.
@@ -43,7 +43,7 @@ CaughtAllocation catchAllocation(Action&& action) {
 // whichever path it took.
 class FrameworkTest : public ::testing::Test {
 protected:
-    static constexpr char traceName[] = "kadrel::test::FrameworkTest";
+    static constexpr char traceName[] = "com::VornDelvarine::test::FrameworkTest";
 
     void TearDown() override {
         EXPECT_EQ(objects.allocations(), objects.frees()) << "framework objects left alive";
@@ -65,4 +65,4 @@ private:
     }
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

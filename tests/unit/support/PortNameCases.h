@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // Port names as callers and printer configurations may give them: those
 // that would take a pipe name out of the pipe namespace are refused, every
@@ -41,4 +41,4 @@ inline const PortNameCase portNameCases[] = {
     {L" ..", false},
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

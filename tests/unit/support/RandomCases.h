@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
 // Randomised tests draw from a fixed seed, so that every run tries the same
 // cases and a failure never comes and goes; KADREL_TEST_SEED (decimal, or hex
@@ -125,4 +125,4 @@ void runRandomCases(int count, Case&& runCase) {
     }
 }
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,5 +1,6 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/RandomCases.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +11,19 @@
 #include <string_view>
 #include <utility>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::test::hexOf;
-using kadrel::test::randomBytes;
-using kadrel::test::SetUploadFile;
-using kadrel::test::uniform;
+using kadrel::tools::Outcome;
 
-constexpr std::size_t replyRoom = 260;
+constexpr std::size_t replyRoom = protocol::uploadReplyCapacity;
 constexpr std::size_t longestReplyDrawn = 300;
 // The service's "done", with its NUL.
-constexpr std::string_view finished("finish", 7);
+const std::string finished = std::string(protocol::uploadDone) + '\0';
 
 // What the call must give for a reply, from the reply alone: done when the
 // reply is a leading part of "finish" and its NUL, however short.
-std::pair<BOOL, DWORD> expectedOutcome(const std::string& reply) {
+Outcome expectedOutcome(const std::string& reply) {
     if (reply.size() > replyRoom) {
         return {FALSE, ERROR_MORE_DATA};
     }
@@ -85,7 +84,7 @@ TEST_F(SetUploadFile, JudgesRandomRepliesAsTheReplyFormatSays) {
     std::string& served = service.answers.front().reply;
     served.reserve(longestReplyDrawn);
 
-    kadrel::test::runRandomCases(4000, [&](std::mt19937& engine) {
+    runRandomCases(4000, [&](std::mt19937& engine) {
         const std::string reply = drawReply(engine);
         served.assign(reply);
         service.pipeCalls = 0;
@@ -95,3 +94,4 @@ TEST_F(SetUploadFile, JudgesRandomRepliesAsTheReplyFormatSays) {
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

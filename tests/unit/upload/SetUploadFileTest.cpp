@@ -1,6 +1,7 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
-#include "tests/unit/support/HeapProbe.h"
+#include "harness/HeapProbe.h"
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,14 @@
 #include <cstring>
 #include <string>
 
+namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::test::fakeSemaphore;
-using kadrel::test::FakeService;
-using kadrel::test::lastErrorPoison;
-using kadrel::test::SetUploadFile;
+using kadrel::tools::Outcome;
 
-const std::wstring pipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
-const std::wstring semaphorePrefix = L"vorndelvarineprinteruploadsemaphore";
+const std::wstring pipePrefix(protocol::uploadPipePrefix);
+const std::wstring semaphorePrefix(protocol::uploadSemaphorePrefix);
+const std::string done(protocol::uploadDone);
 
 struct ReplyCase {
     const char* what;
@@ -28,22 +28,22 @@ struct ReplyCase {
 
 TEST_F(SetUploadFile, JudgesTheReply) {
     const ReplyCase cases[] = {
-        {"finish", "finish", TRUE, 0},
-        {"finish and NUL", std::string("finish", 7), TRUE, 0},
+        {"finish", done, TRUE, 0},
+        {"finish and NUL", done + '\0', TRUE, 0},
         {"leading part", "fin", TRUE, 0},
         {"one byte", "f", TRUE, 0},
         {"six bytes differing in the last", "finisH", TRUE, 1},
         {"six bytes differing in the first", "Finish", TRUE, 1},
         {"eight bytes", std::string("finish\0\0", 8), TRUE, 1},
         {"other text", "failed: paper jam", TRUE, 1},
-        {"full buffer", std::string(260, 'x'), TRUE, 1},
+        {"full buffer", std::string(protocol::uploadReplyCapacity, 'x'), TRUE, 1},
         {"empty", "", FALSE, ERROR_NOT_READY},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.what);
         service.answers = {{0, c.reply}};
         service.pipeCalls = 0;
-        EXPECT_EQ(upload(), std::make_pair(c.result, c.lastError));
+        EXPECT_EQ(upload(), (Outcome{c.result, c.lastError}));
         EXPECT_EQ(service.pipeCalls, 1);
     }
 }
@@ -76,7 +76,7 @@ TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
         service.pipeCalls = 0;
         service.elapsedAtCall.clear();
 
-        EXPECT_EQ(upload(), std::make_pair(FALSE, c.error));
+        EXPECT_EQ(upload(), (Outcome{FALSE, c.error}));
         if (c.limitMs == 0) {
             EXPECT_EQ(service.pipeCalls, 1);
         } else {
@@ -91,48 +91,49 @@ TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
 
 TEST_F(SetUploadFile, SucceedsOnceThePipeRecovers) {
     service.answers = {
-        {ERROR_FILE_NOT_FOUND, ""}, {ERROR_BROKEN_PIPE, ""}, {ERROR_BAD_PIPE, ""}, {0, "finish"}};
-    EXPECT_EQ(upload(), std::make_pair(TRUE, DWORD{0}));
+        {ERROR_FILE_NOT_FOUND, ""}, {ERROR_BROKEN_PIPE, ""}, {ERROR_BAD_PIPE, ""}, {0, done}};
+    EXPECT_EQ(upload(), (Outcome{TRUE, 0}));
     EXPECT_EQ(service.pipeCalls, 4);
 }
 
 TEST_F(SetUploadFile, TickCountWrappingDuringTheRetriesDoesNoHarm) {
     startAt(0xFFFFFFFFu - 500);
     service.answers = {{ERROR_FILE_NOT_FOUND, ""}};
-    EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(upload(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(service.pipeCalls, 100);
 
     startAt(0xFFFFFFFFu - 30000);
     service.pipeCalls = 0;
     service.msPerPipeCall = 1000;
     service.answers = {{ERROR_BROKEN_PIPE, ""}};
-    EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_BROKEN_PIPE}));
+    EXPECT_EQ(upload(), (Outcome{FALSE, ERROR_BROKEN_PIPE}));
     EXPECT_EQ(service.pipeCalls, 60);
 }
 
 TEST_F(SetUploadFile, NamesThePipeAndTheSemaphoreAfterThePort) {
-    service.answers = {{0, "finish"}};
+    service.answers = {{0, done}};
     const std::wstring longPort(300, L'p');
+    constexpr std::size_t limit = protocol::semaphorePortLimit;
     const struct {
         std::wstring port;
         std::wstring semaphore;
     } cases[] = {
         {L"USB001", semaphorePrefix + L"USB001"},
         {L"", semaphorePrefix},
-        {longPort, semaphorePrefix + longPort.substr(0, 224)},
-        {longPort.substr(0, 224), semaphorePrefix + longPort.substr(0, 224)},
-        {longPort.substr(0, 223), semaphorePrefix + longPort.substr(0, 223)},
+        {longPort, semaphorePrefix + longPort.substr(0, limit)},
+        {longPort.substr(0, limit), semaphorePrefix + longPort.substr(0, limit)},
+        {longPort.substr(0, limit - 1), semaphorePrefix + longPort.substr(0, limit - 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port.size());
-        EXPECT_EQ(upload(c.port.c_str()), std::make_pair(TRUE, DWORD{0}));
+        EXPECT_EQ(upload(c.port.c_str()), (Outcome{TRUE, 0}));
         EXPECT_EQ(service.pipeName, pipePrefix + c.port);
         EXPECT_EQ(service.semaphoreName, c.semaphore);
     }
 }
 
 TEST_F(SetUploadFile, TakesTheSemaphoreOnceAndClosesIt) {
-    service.answers = {{0, "finish"}};
+    service.answers = {{0, done}};
     upload();
     EXPECT_FALSE(service.securityAttributesGiven);
     EXPECT_EQ(service.initialCount, 0);
@@ -144,15 +145,15 @@ TEST_F(SetUploadFile, TakesTheSemaphoreOnceAndClosesIt) {
 }
 
 TEST_F(SetUploadFile, GoesOnWhenTheSemaphoreCannotBeMade) {
-    service.answers = {{0, "finish"}};
+    service.answers = {{0, done}};
     service.semaphoreFails = true;
-    EXPECT_EQ(upload(), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(upload(), (Outcome{TRUE, 0}));
     EXPECT_EQ(service.waits, 1);
     EXPECT_EQ(service.closes, 0);
 }
 
 TEST_F(SetUploadFile, SendsTheAddressesOfTheTextsNotTheTexts) {
-    service.answers = {{0, "finish"}};
+    service.answers = {{0, done}};
     const wchar_t file[] = L"C:\\jobs\\label.prn";
     const wchar_t parameter[] = L"speed=4";
     upload(L"USB001", file, parameter);
@@ -162,34 +163,34 @@ TEST_F(SetUploadFile, SendsTheAddressesOfTheTextsNotTheTexts) {
     EXPECT_EQ(addresses[0], reinterpret_cast<std::uintptr_t>(file));
     EXPECT_EQ(addresses[1], reinterpret_cast<std::uintptr_t>(parameter));
 
-    EXPECT_EQ(upload(L"USB001", nullptr, nullptr), std::make_pair(TRUE, DWORD{0}));
+    EXPECT_EQ(upload(L"USB001", nullptr, nullptr), (Outcome{TRUE, 0}));
     std::memcpy(addresses, service.request.data(), 16);
     EXPECT_EQ(addresses[0], 0u);
     EXPECT_EQ(addresses[1], 0u);
 }
 
 TEST_F(SetUploadFile, RefusesANullPortNameWithoutTouchingAnything) {
-    EXPECT_EQ(upload(nullptr), std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(upload(nullptr), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
     EXPECT_TRUE(service.semaphoreName.empty());
 }
 
 TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
-    service.answers = {{0, "finish"}};
-    for (const auto& c : kadrel::test::portNameCases) {
+    service.answers = {{0, done}};
+    for (const auto& c : portNameCases) {
         SCOPED_TRACE(std::string(c.port.begin(), c.port.end()));
         service.pipeCalls = 0;
         service.waits = 0;
         service.pipeName.clear();
         service.semaphoreName.clear();
         if (c.refused) {
-            EXPECT_EQ(upload(c.port.c_str()), std::make_pair(FALSE, DWORD{ERROR_INVALID_NAME}));
+            EXPECT_EQ(upload(c.port.c_str()), (Outcome{FALSE, ERROR_INVALID_NAME}));
             EXPECT_TRUE(service.semaphoreName.empty()) << "no semaphore is made";
             EXPECT_EQ(service.waits, 0);
             EXPECT_EQ(service.pipeCalls, 0);
         } else {
-            EXPECT_EQ(upload(c.port.c_str()), std::make_pair(TRUE, DWORD{0}));
+            EXPECT_EQ(upload(c.port.c_str()), (Outcome{TRUE, 0}));
             EXPECT_EQ(service.pipeName, pipePrefix + c.port);
             EXPECT_EQ(service.semaphoreName, semaphorePrefix + c.port);
         }
@@ -197,30 +198,30 @@ TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
 }
 
 TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
-    service.answers = {{0, "finish"}};
-    const auto before = kadrel::test::liveHeapBlocks();
+    service.answers = {{0, done}};
+    // A pipe name of a usual length is built on the stack; only one beyond
+    // MAX_PATH characters is a heap block, the call's only one.
+    const std::wstring longPort(300, L'p');
+    const auto before = liveHeapBlocks();
     {
-        kadrel::test::ScopedAllocationFailure failure;
-        EXPECT_EQ(upload(), std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        ScopedAllocationFailure failure;
+        EXPECT_EQ(upload(longPort.c_str()), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
     }
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 class SetUploadFileNarrow : public SetUploadFile {
 protected:
-    std::pair<BOOL, DWORD> uploadNarrow(const char* port, const char* file, const char* parameter) {
-        ::SetLastError(lastErrorPoison);
-        const BOOL result = SetUploadFileA(port, file, parameter);
-        return {result, ::GetLastError()};
+    Outcome uploadNarrow(const char* port, const char* file, const char* parameter) {
+        return kadrel::tools::outcomeOf([&] { return SetUploadFileA(port, file, parameter); });
     }
 };
 
 TEST_F(SetUploadFileNarrow, WidensEachByteToTheCodeUnitOfTheSameValue) {
-    service.answers = {{0, "finish"}};
-    EXPECT_EQ(uploadNarrow("USB\xE9", "C:\\caf\xE9.prn", "\x01\x7F\x80\xFF"),
-              std::make_pair(TRUE, DWORD{0}));
+    service.answers = {{0, done}};
+    EXPECT_EQ(uploadNarrow("USB\xE9", "C:\\caf\xE9.prn", "\x01\x7F\x80\xFF"), (Outcome{TRUE, 0}));
     EXPECT_EQ(service.pipeName, pipePrefix + L"USB\u00E9");
     EXPECT_EQ(service.semaphoreName, semaphorePrefix + L"USB\u00E9");
     EXPECT_EQ(service.filePathSeen, L"C:\\caf\u00E9.prn");
@@ -229,23 +230,22 @@ TEST_F(SetUploadFileNarrow, WidensEachByteToTheCodeUnitOfTheSameValue) {
 
 TEST_F(SetUploadFileNarrow, PassesNullsOnAndKeepsTheWideOutcome) {
     service.answers = {{0, "other"}};
-    EXPECT_EQ(uploadNarrow("USB001", nullptr, nullptr), std::make_pair(TRUE, DWORD{1}));
+    EXPECT_EQ(uploadNarrow("USB001", nullptr, nullptr), (Outcome{TRUE, 1}));
     EXPECT_EQ(service.filePathSeen, L"<null>");
     EXPECT_EQ(service.parameterSeen, L"<null>");
 
     service.answers = {{ERROR_PIPE_BUSY, ""}};
-    EXPECT_EQ(uploadNarrow("USB001", "f", "p"), std::make_pair(FALSE, DWORD{ERROR_PIPE_BUSY}));
+    EXPECT_EQ(uploadNarrow("USB001", "f", "p"), (Outcome{FALSE, ERROR_PIPE_BUSY}));
 
-    EXPECT_EQ(uploadNarrow(nullptr, "f", "p"),
-              std::make_pair(FALSE, DWORD{ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(uploadNarrow(nullptr, "f", "p"), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
 }
 
 // Answers "finish" and records nothing: the recording fake's own allocations
 // would be counted against the call.
 BOOL WINAPI quietFinish(LPCWSTR, LPVOID, DWORD, LPVOID out, DWORD, LPDWORD bytesRead, DWORD) {
     ++FakeService::current->pipeCalls;
-    std::memcpy(out, "finish", 6);
-    *bytesRead = 6;
+    std::memcpy(out, done.data(), done.size());
+    *bytesRead = static_cast<DWORD>(done.size());
     return TRUE;
 }
 
@@ -253,28 +253,29 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
     // The fixture puts the real call table back afterwards.
     com::VornDelvarine::kernelCalls().callNamedPipe = &quietFinish;
     service.semaphoreName.reserve(MAX_PATH); // so that recording it allocates nothing
-    const auto before = kadrel::test::liveHeapBlocks();
-    // Texts too long for the string's inline store: each copy, and then the
-    // pipe name, is an allocation of its own, and those four are all.
+    const auto before = liveHeapBlocks();
+    // The three copies share one block, and the pipe name of a usual length
+    // is built on the stack: that block is the call's only allocation.
     for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         service.pipeCalls = 0;
-        std::pair<BOOL, DWORD> outcome;
+        Outcome outcome;
         std::size_t failures;
         {
-            kadrel::test::ScopedAllocationFailure failure(failing);
+            ScopedAllocationFailure failure(failing);
             outcome = uploadNarrow("USB001-first-floor", "C:\\jobs\\label.prn", "copies=1;speed=4");
             failures = failure.failures();
         }
         if (failures == 0) {
-            EXPECT_EQ(outcome, std::make_pair(TRUE, DWORD{0}));
-            EXPECT_EQ(failing, 4u);
+            EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+            EXPECT_EQ(failing, 1u);
             break;
         }
-        EXPECT_EQ(outcome, std::make_pair(FALSE, DWORD{ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(service.pipeCalls, 0);
     }
-    EXPECT_EQ(kadrel::test::liveHeapBlocks(), before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 } // namespace
+} // namespace com::VornDelvarine::test

@@ -2,8 +2,10 @@
 
 #include "kadrel.h"
 
-#include "tests/unit/support/KernelCallsOverride.h"
+#include "harness/CallTableOverride.h"
+#include "tests/support/ExpectedProtocol.h"
 #include "tests/unit/support/MessagePipe.h"
+#include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +16,8 @@
 #include <utility>
 #include <vector>
 
-namespace kadrel::test {
+namespace com::VornDelvarine::test {
 
-constexpr DWORD lastErrorPoison = 0xDEADBEEF;
 inline HANDLE const fakeSemaphore = reinterpret_cast<HANDLE>(0x5E4A);
 
 // One scripted answer of the upload pipe: an error code, or success with bytes.
@@ -57,8 +58,8 @@ inline std::wstring textAt(std::uint64_t address) {
     return address == 0 ? L"<null>" : std::wstring(reinterpret_cast<const wchar_t*>(address));
 }
 
-inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
-                                     DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
+inline BOOL WINAPI fakeUploadPipeCall(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
+                                      DWORD outSize, LPDWORD bytesRead, DWORD timeout) {
     FakeService& s = *FakeService::current;
     ++s.pipeCalls;
     s.pipeName = name;
@@ -70,7 +71,7 @@ inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVO
         s.filePathSeen = textAt(addresses[0]);
         s.parameterSeen = textAt(addresses[1]);
     }
-    EXPECT_EQ(outSize, 260u);
+    EXPECT_EQ(outSize, protocol::uploadReplyCapacity);
     EXPECT_EQ(timeout, DWORD{NMPWAIT_USE_DEFAULT_WAIT});
     s.now += s.msPerPipeCall;
     const PipeAnswer& answer = s.answers.front();
@@ -91,8 +92,8 @@ inline BOOL WINAPI fakeCallNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVO
     return delivered;
 }
 
-inline HANDLE WINAPI fakeCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial,
-                                         LONG maximum, LPCWSTR name) {
+inline HANDLE WINAPI fakeUploadCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial,
+                                               LONG maximum, LPCWSTR name) {
     FakeService& s = *FakeService::current;
     s.securityAttributesGiven = attributes != nullptr;
     s.initialCount = initial;
@@ -101,7 +102,7 @@ inline HANDLE WINAPI fakeCreateSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG 
     return s.semaphoreFails ? nullptr : fakeSemaphore;
 }
 
-inline DWORD WINAPI fakeWait(HANDLE handle, DWORD timeout) {
+inline DWORD WINAPI fakeUploadWait(HANDLE handle, DWORD timeout) {
     FakeService& s = *FakeService::current;
     ++s.waits;
     s.waitedOn = handle;
@@ -110,13 +111,13 @@ inline DWORD WINAPI fakeWait(HANDLE handle, DWORD timeout) {
     return handle == nullptr ? WAIT_FAILED : WAIT_OBJECT_0;
 }
 
-inline BOOL WINAPI fakeCloseHandle(HANDLE handle) {
+inline BOOL WINAPI fakeUploadCloseHandle(HANDLE handle) {
     EXPECT_EQ(handle, fakeSemaphore);
     ++FakeService::current->closes;
     return TRUE;
 }
 
-inline DWORD WINAPI fakeTickCount() {
+inline DWORD WINAPI fakeUploadTickCount() {
     return FakeService::current->now;
 }
 
@@ -126,11 +127,11 @@ protected:
         FakeService::current = &service;
         service.start = service.now;
         auto& calls = override_.calls();
-        calls.callNamedPipe = &fakeCallNamedPipe;
-        calls.createSemaphore = &fakeCreateSemaphore;
-        calls.waitForSingleObject = &fakeWait;
-        calls.closeHandle = &fakeCloseHandle;
-        calls.getTickCount = &fakeTickCount;
+        calls.callNamedPipe = &fakeUploadPipeCall;
+        calls.createSemaphore = &fakeUploadCreateSemaphore;
+        calls.waitForSingleObject = &fakeUploadWait;
+        calls.closeHandle = &fakeUploadCloseHandle;
+        calls.getTickCount = &fakeUploadTickCount;
     }
     ~SetUploadFile() override { FakeService::current = nullptr; }
 
@@ -140,12 +141,10 @@ protected:
     }
 
     // Runs the wide function and gives its result and last-error value.
-    std::pair<BOOL, DWORD> upload(const wchar_t* port = L"USB001",
+    kadrel::tools::Outcome upload(const wchar_t* port = L"USB001",
                                   const wchar_t* file = L"C:\\a.prn",
                                   const wchar_t* parameter = L"copies=1") {
-        ::SetLastError(lastErrorPoison);
-        const BOOL result = SetUploadFileW(port, file, parameter);
-        return {result, ::GetLastError()};
+        return kadrel::tools::outcomeOf([&] { return SetUploadFileW(port, file, parameter); });
     }
 
     FakeService service;
@@ -154,4 +153,4 @@ private:
     KernelCallsOverride override_;
 };
 
-} // namespace kadrel::test
+} // namespace com::VornDelvarine::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/KernelCalls.h"
+#include "core/ObjectHeap.h"
+#include "spooler/SpoolerCalls.h"
+
+#include <type_traits>
+
+namespace com::VornDelvarine::test {
+
+// Replaces entries of one of the library's call tables (the function that
+// gives the table is `tableOf`) while alive, and puts back the whole table as
+// it found it when it ends, whatever happened meanwhile.
+template <auto tableOf>
+class CallTableOverride {
+public:
+    using Table = std::remove_reference_t<decltype(tableOf())>;
+
+    CallTableOverride() noexcept : saved_(tableOf()) {}
+    ~CallTableOverride() { tableOf() = saved_; }
+    CallTableOverride(const CallTableOverride&) = delete;
+    CallTableOverride& operator=(const CallTableOverride&) = delete;
+
+    Table& calls() noexcept { return tableOf(); }
+
+private:
+    Table saved_;
+};
+
+using KernelCallsOverride = CallTableOverride<&kernelCalls>;
+using SpoolerCallsOverride = CallTableOverride<&win32api::spoolerCalls>;
+using ObjectHeapOverride = CallTableOverride<&objectHeap>;
+
+} // namespace com::VornDelvarine::test

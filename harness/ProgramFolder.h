@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace com::VornDelvarine::test {
+
+// The folder of the running test program, with a trailing backslash: the DLL
+// and the tools are built beside it.
+std::wstring programFolder();
+
+// A name no other test program running at the same time uses:
+// "kadrel-e2e-<process id>-<tag>".
+std::wstring uniqueName(const std::wstring& tag);
+
+} // namespace com::VornDelvarine::test

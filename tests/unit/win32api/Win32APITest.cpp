@@ -1,0 +1,512 @@
+#include "spooler/Win32API.h"
+
+#include "core/StackTraceManager.h"
+#include "harness/CallTableOverride.h"
+#include "harness/HeapProbe.h"
+#include "spooler/Win32APIException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
+
+using Arguments = std::vector<std::uintptr_t>;
+// Stands for an argument the test cannot know, such as a wrapper's local.
+constexpr std::uintptr_t anyArgument = ~std::uintptr_t{0};
+
+std::uintptr_t asArgument(const volatile void* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+std::uintptr_t asArgument(std::uintptr_t number) {
+    return number;
+}
+template <typename... Args>
+Arguments argumentsOf(Args... args) {
+    return {asArgument(args)...};
+}
+
+// The spooler as the wrappers see it through the spooler call table. Every
+// call records its function and all its arguments, leaves `error` as the
+// thread's last-error value and answers with the one scripted result, so
+// that a wrapper's handling of each answer is seen on its own. The printer
+// tests' FakeSpooler plays a whole spooler instead (open handles, records,
+// failures per function).
+struct UniformSpooler {
+    BOOL result = TRUE;
+    DWORD jobId = 42;
+    DWORD status = ERROR_SUCCESS;
+    DWORD error = 0;
+    bool writesNeeded = true;
+    bool setsLastError = true;
+    DWORD needed = 0;
+
+    int calls = 0;
+    std::string function;
+    Arguments arguments;
+
+    template <typename Result, typename... Args>
+    Result answer(const char* name, Result value, Args... args) {
+        ++calls;
+        function = name;
+        // In place: the reserved room is reused, and nothing is allocated or
+        // freed between the spooler's answer and the wrapper's reading of it.
+        arguments.assign({asArgument(args)...});
+        if (setsLastError) {
+            ::SetLastError(error);
+        }
+        return value;
+    }
+    void reportNeeded(DWORD* where) const {
+        if (writesNeeded) {
+            *where = needed;
+        }
+    }
+
+    static inline UniformSpooler* current = nullptr;
+};
+
+BOOL WINAPI fakeOpenPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
+    return UniformSpooler::current->answer("OpenPrinterW", UniformSpooler::current->result, name,
+                                           printer, defaults);
+}
+DWORD WINAPI fakeStartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) {
+    return UniformSpooler::current->answer("StartDocPrinterW", UniformSpooler::current->jobId,
+                                           printer, level, docInfo);
+}
+BOOL WINAPI fakeStartPagePrinter(HANDLE printer) {
+    return UniformSpooler::current->answer("StartPagePrinter", UniformSpooler::current->result,
+                                           printer);
+}
+BOOL WINAPI fakeEndPagePrinter(HANDLE printer) {
+    return UniformSpooler::current->answer("EndPagePrinter", UniformSpooler::current->result,
+                                           printer);
+}
+BOOL WINAPI fakeEndDocPrinter(HANDLE printer) {
+    return UniformSpooler::current->answer("EndDocPrinter", UniformSpooler::current->result,
+                                           printer);
+}
+BOOL WINAPI fakeWritePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
+    return UniformSpooler::current->answer("WritePrinter", UniformSpooler::current->result, printer,
+                                           bytes, count, written);
+}
+BOOL WINAPI fakeDeletePrinter(HANDLE printer) {
+    return UniformSpooler::current->answer("DeletePrinter", UniformSpooler::current->result,
+                                           printer);
+}
+BOOL WINAPI fakeGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetPrinterW", UniformSpooler::current->result, printer,
+                                           level, buffer, size, needed);
+}
+BOOL WINAPI fakeSetPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
+    return UniformSpooler::current->answer("SetPrinterW", UniformSpooler::current->result, printer,
+                                           level, record, command);
+}
+BOOL WINAPI fakeGetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
+                       LPDWORD needed) {
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetJobW", UniformSpooler::current->result, printer,
+                                           jobId, level, buffer, size, needed);
+}
+BOOL WINAPI fakeSetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record, DWORD command) {
+    return UniformSpooler::current->answer("SetJobW", UniformSpooler::current->result, printer,
+                                           jobId, level, record, command);
+}
+DWORD WINAPI fakeGetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
+                                  LPBYTE data, DWORD size, LPDWORD needed) {
+    UniformSpooler::current->reportNeeded(needed);
+    return UniformSpooler::current->answer("GetPrinterDataExW", UniformSpooler::current->status,
+                                           printer, key, value, type, data, size, needed);
+}
+
+// What the wrappers are called with. Static, so that the table of cases can
+// name the addresses the spooler must be given.
+HANDLE const printer = reinterpret_cast<HANDLE>(0x7A11);
+wchar_t printerName[] = L"Vorn Office";
+HANDLE openedPrinter;
+PRINTER_DEFAULTSW defaults;
+BYTE record[64];
+DWORD needed;
+DWORD valueType;
+DWORD written;
+const wchar_t keyName[] = L"PrinterDriverData";
+const wchar_t valueName[] = L"Model";
+constexpr DWORD jobId = 9;
+
+struct WrapperCase {
+    const char* wrapper;
+    std::uint64_t (*call)(StackTraceManager&); // the wrapper's result, 0 for none
+    const char* function;
+    Arguments arguments;
+    Win32APIId id;
+    Win32APIResultType type;
+    std::uint64_t successResult; // when the spooler answers as in SpoolerWrappers
+};
+
+std::vector<WrapperCase> wrapperCases() {
+    return {
+        {"com::VornDelvarine::win32api::Win32API_OpenPrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             Win32API_OpenPrinter(m, printerName, &openedPrinter, &defaults);
+             return 0;
+         },
+         "OpenPrinterW", argumentsOf(printerName, &openedPrinter, &defaults),
+         Win32APIId::OpenPrinter, ResultType_bool, 0},
+        {"com::VornDelvarine::win32api::Win32API_StartDocPrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_StartDocPrinter(m, printer, 1, record);
+         },
+         "StartDocPrinterW", argumentsOf(printer, 1, record), Win32APIId::StartDocPrinter,
+         ResultType_UINT32, 42},
+        {"com::VornDelvarine::win32api::Win32API_StartPagePrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_StartPagePrinter(m, printer);
+         },
+         "StartPagePrinter", argumentsOf(printer), Win32APIId::StartPagePrinter, ResultType_bool,
+         7},
+        {"com::VornDelvarine::win32api::Win32API_EndPagePrinter",
+         [](StackTraceManager& m) -> std::uint64_t { return Win32API_EndPagePrinter(m, printer); },
+         "EndPagePrinter", argumentsOf(printer), Win32APIId::EndPagePrinter, ResultType_bool, 7},
+        {"com::VornDelvarine::win32api::Win32API_EndDocPrinter",
+         [](StackTraceManager& m) -> std::uint64_t { return Win32API_EndDocPrinter(m, printer); },
+         "EndDocPrinter", argumentsOf(printer), Win32APIId::EndDocPrinter, ResultType_bool, 7},
+        {"com::VornDelvarine::win32api::Win32API_WritePrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             Win32API_WritePrinter(m, printer, record, 5, &written);
+             return 0;
+         },
+         "WritePrinter", argumentsOf(printer, record, 5, &written), Win32APIId::WritePrinter,
+         ResultType_bool, 0},
+        {"com::VornDelvarine::win32api::Win32API_GetPrinterDataEx",
+         [](StackTraceManager& m) -> std::uint64_t {
+             Win32API_GetPrinterDataEx(m, printer, keyName, valueName, &valueType, record,
+                                       sizeof record, &needed);
+             return 0;
+         },
+         "GetPrinterDataExW",
+         argumentsOf(printer, keyName, valueName, &valueType, record, sizeof record, &needed),
+         Win32APIId::GetPrinterDataEx, ResultType_INT32, 0},
+        {"com::VornDelvarine::win32api::Win32API_GetPrinterDataExSize",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_GetPrinterDataExSize(m, printer, keyName, valueName);
+         },
+         "GetPrinterDataExW", argumentsOf(printer, keyName, valueName, 0, 0, 0, anyArgument),
+         Win32APIId::GetPrinterDataExSize, ResultType_INT32, 256},
+        {"com::VornDelvarine::win32api::Win32API_DeletePrinter",
+         [](StackTraceManager& m) -> std::uint64_t { return Win32API_DeletePrinter(m, printer); },
+         "DeletePrinter", argumentsOf(printer), Win32APIId::DeletePrinter, ResultType_bool, 7},
+        {"com::VornDelvarine::win32api::Win32API_GetPrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             Win32API_GetPrinter(m, printer, 2, record, sizeof record, &needed);
+             return 0;
+         },
+         "GetPrinterW", argumentsOf(printer, 2, record, sizeof record, &needed),
+         Win32APIId::GetPrinter, ResultType_bool, 0},
+        {"com::VornDelvarine::win32api::Win32API_GetPrinterInfoSize",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_GetPrinterInfoSize(m, printer, 2);
+         },
+         "GetPrinterW", argumentsOf(printer, 2, 0, 0, anyArgument), Win32APIId::GetPrinterInfoSize,
+         ResultType_bool, 256},
+        {"com::VornDelvarine::win32api::Win32API_SetPrinter",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_SetPrinter(m, printer, 2, record, 3);
+         },
+         "SetPrinterW", argumentsOf(printer, 2, record, 3), Win32APIId::SetPrinter, ResultType_bool,
+         7},
+        {"com::VornDelvarine::win32api::Win32API_GetJob",
+         [](StackTraceManager& m) -> std::uint64_t {
+             Win32API_GetJob(m, printer, jobId, 1, record, sizeof record, &needed);
+             return 0;
+         },
+         "GetJobW", argumentsOf(printer, jobId, 1, record, sizeof record, &needed),
+         Win32APIId::GetJob, ResultType_bool, 0},
+        {"com::VornDelvarine::win32api::Win32API_GetJobInfoSize",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_GetJobInfoSize(m, printer, jobId, 2);
+         },
+         "GetJobW", argumentsOf(printer, jobId, 2, 0, 0, anyArgument), Win32APIId::GetJobInfoSize,
+         ResultType_bool, 256},
+        {"com::VornDelvarine::win32api::Win32API_SetJob",
+         [](StackTraceManager& m) -> std::uint64_t {
+             return Win32API_SetJob(m, printer, jobId, 1, record, JOB_CONTROL_DELETE);
+         },
+         "SetJobW", argumentsOf(printer, jobId, 1, record, JOB_CONTROL_DELETE), Win32APIId::SetJob,
+         ResultType_bool, 7},
+    };
+}
+
+const WrapperCase& caseOf(const std::vector<WrapperCase>& cases, Win32APIId id) {
+    for (const WrapperCase& c : cases) {
+        if (c.id == id) {
+            return c;
+        }
+    }
+    throw std::logic_error("no such wrapper case");
+}
+
+struct Thrown {
+    Win32APIId id;
+    Win32APIResult result;
+    DWORD lastError;
+};
+
+struct Outcome {
+    std::uint64_t returned = 0;
+    std::optional<Thrown> thrown;
+};
+
+// Wrappers called from a caller two entries deep.
+class SpoolerWrappers : public ::testing::Test {
+protected:
+    static constexpr char callerName[] = "tests::caller";
+    static constexpr std::uint32_t callerLine = 77;
+    static constexpr char poisonName[] = "poison";
+
+    SpoolerWrappers() {
+        UniformSpooler::current = &spooler;
+        // Room for every record up front, so that the fake allocates nothing
+        // while a test counts the heap.
+        spooler.function.reserve(32);
+        spooler.arguments.reserve(8);
+        auto& calls = override_.calls();
+        calls.openPrinter = &fakeOpenPrinter;
+        calls.startDocPrinter = &fakeStartDocPrinter;
+        calls.startPagePrinter = &fakeStartPagePrinter;
+        calls.endPagePrinter = &fakeEndPagePrinter;
+        calls.endDocPrinter = &fakeEndDocPrinter;
+        calls.writePrinter = &fakeWritePrinter;
+        calls.deletePrinter = &fakeDeletePrinter;
+        calls.getPrinter = &fakeGetPrinter;
+        calls.setPrinter = &fakeSetPrinter;
+        calls.getJob = &fakeGetJob;
+        calls.setJob = &fakeSetJob;
+        calls.getPrinterDataEx = &fakeGetPrinterDataEx;
+        calls.closePrinter = nullptr; // no wrapper closes a printer
+        // The slot above the caller's entry, to prove that a success pushes nothing.
+        trace.names[2] = poisonName;
+        trace.lines[2] = 0xDEAD;
+    }
+    ~SpoolerWrappers() override { UniformSpooler::current = nullptr; }
+
+    // Every call fails: BOOLs and the job id are 0, the printer-data status is
+    // ERROR_FILE_NOT_FOUND and the thread's last error ERROR_INVALID_HANDLE.
+    void failEverything() {
+        spooler.result = FALSE;
+        spooler.jobId = 0;
+        spooler.status = ERROR_FILE_NOT_FOUND;
+        spooler.error = ERROR_INVALID_HANDLE;
+    }
+
+    // Calls the wrapper of `c` from the caller; a throw must carry the
+    // wrapper's entry on top of the caller's, and leave the live trace as it
+    // was.
+    Outcome run(const WrapperCase& c) {
+        Outcome outcome;
+        try {
+            outcome.returned = c.call(caller);
+        } catch (const IWin32APIException& e) {
+            const StackTrace& copy = *e.getStackTrace();
+            EXPECT_EQ(copy.count, 3u);
+            EXPECT_STREQ(copy.names[2], c.wrapper);
+            EXPECT_NE(copy.lines[2], 0u);
+            EXPECT_EQ(copy.names[1], callerName);
+            EXPECT_EQ(copy.lines[1], callerLine);
+            outcome.thrown = Thrown{e.getApiId(), e.getResult(), e.getLastError()};
+        }
+        EXPECT_EQ(trace.count, 2u);
+        return outcome;
+    }
+
+    void expectCallOf(const WrapperCase& c) const {
+        EXPECT_EQ(spooler.calls, 1);
+        EXPECT_EQ(spooler.function, c.function);
+        ASSERT_EQ(spooler.arguments.size(), c.arguments.size());
+        for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+            if (c.arguments[i] != anyArgument) {
+                EXPECT_EQ(spooler.arguments[i], c.arguments[i]) << "argument " << i;
+            }
+        }
+    }
+
+    UniformSpooler spooler;
+    StackTrace trace;
+
+private:
+    test::SpoolerCallsOverride override_;
+    StackTraceManager root_{trace};
+    StackTraceManager outer_{&trace, "tests::outer", 10};
+
+protected:
+    StackTraceManager caller{&trace, callerName, callerLine};
+};
+
+TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
+    failEverything();
+    for (const WrapperCase& c : wrapperCases()) {
+        SCOPED_TRACE(c.wrapper);
+        spooler.calls = 0;
+        const auto before = test::liveHeapBlocks();
+        const Outcome outcome = run(c);
+        EXPECT_EQ(test::liveHeapBlocks(), before);
+        expectCallOf(c);
+        ASSERT_TRUE(outcome.thrown.has_value());
+        const bool printerData = c.type == ResultType_INT32;
+        EXPECT_EQ(outcome.thrown->id, c.id);
+        EXPECT_EQ(outcome.thrown->result.type, c.type);
+        // The printer-data calls report their status, not the thread's value.
+        EXPECT_EQ(outcome.thrown->result.value, printerData ? ERROR_FILE_NOT_FOUND : 0u);
+        EXPECT_EQ(outcome.thrown->lastError,
+                  static_cast<DWORD>(printerData ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE));
+    }
+}
+
+TEST_F(SpoolerWrappers, EachSuccessReturnsTheSpoolersAnswerAndLeavesTheTrace) {
+    spooler.result = 7;
+    spooler.jobId = 42;
+    spooler.status = ERROR_SUCCESS;
+    spooler.error = ERROR_INSUFFICIENT_BUFFER; // what the size queries expect
+    spooler.needed = 256;
+    for (const WrapperCase& c : wrapperCases()) {
+        SCOPED_TRACE(c.wrapper);
+        spooler.calls = 0;
+        const Outcome outcome = run(c);
+        expectCallOf(c);
+        EXPECT_FALSE(outcome.thrown.has_value());
+        EXPECT_EQ(outcome.returned, c.successResult);
+        EXPECT_EQ(trace.names[2], poisonName);
+        EXPECT_EQ(trace.lines[2], 0xDEADu);
+    }
+}
+
+TEST_F(SpoolerWrappers, SizeQueriesAnswerOnlyWhenTheSpoolerWantsABuffer) {
+    static const struct {
+        BOOL result;
+        DWORD error;
+        bool writesNeeded;
+        std::optional<DWORD> size; // nullopt: throws with `error`
+    } answers[] = {
+        {FALSE, ERROR_INSUFFICIENT_BUFFER, true, 1024},
+        {FALSE, ERROR_INSUFFICIENT_BUFFER, false, 0}, // the size starts at 0
+        {FALSE, ERROR_INVALID_LEVEL, true, std::nullopt},
+        {FALSE, ERROR_INVALID_HANDLE, true, std::nullopt},
+        {TRUE, ERROR_SUCCESS, true, std::nullopt},
+    };
+    const auto cases = wrapperCases();
+    for (const Win32APIId id : {Win32APIId::GetPrinterInfoSize, Win32APIId::GetJobInfoSize}) {
+        const WrapperCase& c = caseOf(cases, id);
+        for (std::size_t i = 0; i < std::size(answers); ++i) {
+            SCOPED_TRACE(testing::Message() << c.wrapper << " answer " << i);
+            spooler.result = answers[i].result;
+            spooler.error = answers[i].error;
+            spooler.writesNeeded = answers[i].writesNeeded;
+            spooler.needed = 1024;
+            const Outcome outcome = run(c);
+            if (answers[i].size) {
+                ASSERT_FALSE(outcome.thrown.has_value());
+                EXPECT_EQ(outcome.returned, *answers[i].size);
+            } else {
+                ASSERT_TRUE(outcome.thrown.has_value());
+                EXPECT_EQ(outcome.thrown->id, id);
+                EXPECT_EQ(outcome.thrown->result.type, ResultType_bool);
+                EXPECT_EQ(outcome.thrown->result.value, 0u);
+                EXPECT_EQ(outcome.thrown->lastError, answers[i].error);
+            }
+        }
+    }
+}
+
+// A spooler that fails without setting the last-error value (Wine's GetJobW
+// for an unknown job does) must not let a value left over from an earlier
+// call pass for "buffer too small".
+TEST_F(SpoolerWrappers, SizeQueriesDoNotTakeAStaleLastErrorForTheirAnswer) {
+    spooler.result = FALSE;
+    spooler.setsLastError = false;
+    spooler.needed = 1024;
+    const auto cases = wrapperCases();
+    for (const Win32APIId id : {Win32APIId::GetPrinterInfoSize, Win32APIId::GetJobInfoSize}) {
+        const WrapperCase& c = caseOf(cases, id);
+        SCOPED_TRACE(c.wrapper);
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        const Outcome outcome = run(c);
+        ASSERT_TRUE(outcome.thrown.has_value());
+        EXPECT_EQ(outcome.thrown->id, id);
+        EXPECT_EQ(outcome.thrown->lastError, DWORD{ERROR_SUCCESS});
+    }
+}
+
+TEST_F(SpoolerWrappers, PrinterDataSizeAcceptsSuccessAndMoreData) {
+    static const struct {
+        DWORD status;
+        DWORD needed;
+        bool throws;
+    } answers[] = {
+        {ERROR_SUCCESS, 0, false}, // an existing value of zero length
+        {ERROR_MORE_DATA, 64, false},
+        {ERROR_FILE_NOT_FOUND, 64, true},
+        {ERROR_ACCESS_DENIED, 64, true},
+    };
+    const WrapperCase& c = caseOf(wrapperCases(), Win32APIId::GetPrinterDataExSize);
+    spooler.error = ERROR_INVALID_HANDLE; // never read by this wrapper
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.status);
+        spooler.status = answer.status;
+        spooler.needed = answer.needed;
+        const Outcome outcome = run(c);
+        if (!answer.throws) {
+            ASSERT_FALSE(outcome.thrown.has_value());
+            EXPECT_EQ(outcome.returned, answer.needed);
+        } else {
+            ASSERT_TRUE(outcome.thrown.has_value());
+            EXPECT_EQ(outcome.thrown->id, Win32APIId::GetPrinterDataExSize);
+            EXPECT_EQ(outcome.thrown->result.type, ResultType_INT32);
+            EXPECT_EQ(outcome.thrown->result.value, answer.status);
+            EXPECT_EQ(outcome.thrown->lastError, answer.status);
+        }
+    }
+}
+
+TEST_F(SpoolerWrappers, PrinterDataFailsOnMoreDataWithoutRetrying) {
+    spooler.status = ERROR_MORE_DATA;
+    spooler.error = ERROR_INVALID_HANDLE;
+    try {
+        Win32API_GetPrinterDataEx(caller, printer, keyName, valueName, &valueType, record,
+                                  sizeof record, &needed);
+        FAIL() << "no exception";
+    } catch (const ICommonException& e) {
+        EXPECT_EQ(spooler.calls, 1);
+        const std::wstring message = e.getMessage();
+        EXPECT_NE(message.find(L"API: GetPrinterDataEx, Result Type: INT32, Result Value: 234, "
+                               L"Last Error: 0xea - "),
+                  std::wstring::npos)
+            << std::string(message.begin(), message.end());
+    }
+}
+
+TEST(SpoolerWrappersOnTheRealSpooler, OpenPrinterOfAnUnknownNameThrowsTheSpoolersError) {
+    StackTrace trace;
+    StackTraceManager root(trace);
+    wchar_t raw[] = L"RAW";
+    const PRINTER_DEFAULTSW access{raw, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE handle = nullptr;
+    try {
+        Win32API_OpenPrinter(root, L"kadrel unit: no such printer", &handle, &access);
+        FAIL() << "no exception";
+    } catch (const Win32APIException& e) {
+        EXPECT_EQ(e.getApiId(), Win32APIId::OpenPrinter);
+        EXPECT_EQ(e.getLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+        EXPECT_STREQ(e.getStackTrace()->names[0],
+                     "com::VornDelvarine::win32api::Win32API_OpenPrinter");
+    }
+    EXPECT_EQ(trace.count, 0u);
+}
+
+} // namespace
