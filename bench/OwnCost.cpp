@@ -5,6 +5,7 @@
 #include "client/ServiceProtocol.h"
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
+#include "harness/CallTableOverride.h"
 #include "spooler/RecordBuffers.h"
 #include "spooler/SpoolerCalls.h"
 #include "spooler/Win32Printer.h"
@@ -162,34 +163,27 @@ DWORD WINAPI tickCount() {
 }
 
 // The library's kernel and spooler call tables set to the instant fakes,
-// with `pipe` as the pipe call, for the life of the object; the real tables
-// come back however it ends. The calls the succeeding paths do not make stay
-// real.
+// with `pipe` as the pipe call, for the life of the object; the harness's
+// overrides put the real tables back however it ends. The calls the
+// succeeding paths do not make stay real.
 class InstantFakes {
 public:
-    explicit InstantFakes(decltype(&::CallNamedPipeW) pipe) noexcept
-        : kernel_(vorn::kernelCalls()), spooler_(vorn::win32api::spoolerCalls()) {
-        vorn::KernelCalls& kernel = vorn::kernelCalls();
+    explicit InstantFakes(decltype(&::CallNamedPipeW) pipe) noexcept {
+        vorn::KernelCalls& kernel = kernel_.calls();
         kernel.callNamedPipe = pipe;
         kernel.createSemaphore = &createSemaphore;
         kernel.waitForSingleObject = &waitForSingleObject;
         kernel.closeHandle = &closeHandle;
         kernel.getTickCount = &tickCount;
-        vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
+        vorn::win32api::SpoolerCalls& spooler = spooler_.calls();
         spooler.openPrinter = &openPrinter;
         spooler.closePrinter = &closePrinter;
         spooler.getPrinter = &getPrinter;
     }
-    InstantFakes(const InstantFakes&) = delete;
-    InstantFakes& operator=(const InstantFakes&) = delete;
-    ~InstantFakes() {
-        vorn::kernelCalls() = kernel_;
-        vorn::win32api::spoolerCalls() = spooler_;
-    }
 
 private:
-    vorn::KernelCalls kernel_;
-    vorn::win32api::SpoolerCalls spooler_;
+    vorn::test::KernelCallsOverride kernel_;
+    vorn::test::SpoolerCallsOverride spooler_;
 };
 
 // The bare sequences: the same fake calls, through the same tables, written
