@@ -38,11 +38,12 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
     if (record->pPortName == nullptr) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
-    const std::wstring_view port = record->pPortName;
     // Whoever configured the printer chose its port name.
-    if (leavesPipeNamespace(port)) {
+    const PortNameScan scan = scanPortName(record->pPortName);
+    if (scan.leavesPipeNamespace) {
         return {FALSE, ERROR_INVALID_NAME};
     }
+    const std::wstring_view port = scan.name;
 
     // The printer stays open across the exchange; the buffer and then the
     // printer are released as this function returns.

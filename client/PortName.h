@@ -12,20 +12,65 @@ namespace com::VornDelvarine::client {
 // ".."), is made only of dots. Every other name, with separators or not, is
 // one peers may rely on and passes unchanged. Inline, so that the tools
 // judge a port exactly as the library does.
-inline bool leavesPipeNamespace(std::wstring_view portName) noexcept {
-    while (!portName.empty()) {
-        const std::size_t end = portName.find_first_of(L"\\/");
-        std::wstring_view segment = portName.substr(0, end);
-        portName = end == std::wstring_view::npos ? std::wstring_view() : portName.substr(end + 1);
+namespace detail {
 
-        const std::size_t lastKept = segment.find_last_not_of(L' ');
-        segment = lastKept == std::wstring_view::npos ? std::wstring_view()
-                                                      : segment.substr(0, lastKept + 1);
-        if (!segment.empty() && segment.find_first_not_of(L'.') == std::wstring_view::npos) {
+// What the segment read so far has been. A segment that is dots and then,
+// at most, spaces is refused at its separator or at the end of the name.
+enum class Segment { empty, dots, dotsThenSpaces, other };
+
+constexpr bool refused(Segment segment) noexcept {
+    return segment == Segment::dots || segment == Segment::dotsThenSpaces;
+}
+
+// Takes one more character; true when it closes a refused segment.
+constexpr bool closesRefusedSegment(Segment& segment, wchar_t c) noexcept {
+    if (c == L'\\' || c == L'/') {
+        const bool closesRefused = refused(segment);
+        segment = Segment::empty;
+        return closesRefused;
+    }
+    if (c == L'.') {
+        segment =
+            segment == Segment::empty || segment == Segment::dots ? Segment::dots : Segment::other;
+    } else if (c == L' ') {
+        segment = refused(segment) ? Segment::dotsThenSpaces : Segment::other;
+    } else {
+        segment = Segment::other;
+    }
+    return false;
+}
+
+} // namespace detail
+
+inline bool leavesPipeNamespace(std::wstring_view portName) noexcept {
+    detail::Segment segment = detail::Segment::empty;
+    for (const wchar_t c : portName) {
+        if (detail::closesRefusedSegment(segment, c)) {
             return true;
         }
     }
-    return false;
+    return detail::refused(segment);
+}
+
+// A NUL-terminated port name measured and judged in the same pass, for the
+// exported functions, which read each text once.
+struct PortNameScan {
+    std::wstring_view name; // empty when refused
+    bool leavesPipeNamespace;
+};
+
+inline PortNameScan scanPortName(const wchar_t* portName) noexcept {
+    detail::Segment segment = detail::Segment::empty;
+    const wchar_t* end = portName;
+    for (; *end != L'\0'; ++end) {
+        if (detail::closesRefusedSegment(segment, *end)) {
+            return {{}, true};
+        }
+    }
+    if (detail::refused(segment)) {
+        return {{}, true};
+    }
+    return {std::wstring_view(portName, static_cast<std::size_t>(end - portName)), false};
 }
 
 } // namespace com::VornDelvarine::client

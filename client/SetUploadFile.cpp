@@ -58,11 +58,12 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
     if (portName == nullptr) {
         return {FALSE, ERROR_INVALID_PARAMETER};
     }
-    const std::wstring_view port = portName;
     // Before the wait as well: the semaphore name is made from the port too.
-    if (leavesPipeNamespace(port)) {
+    const PortNameScan scan = scanPortName(portName);
+    if (scan.leavesPipeNamespace) {
         return {FALSE, ERROR_INVALID_NAME};
     }
+    const std::wstring_view port = scan.name;
     const PipeName pipeName(uploadPipePrefix, port);
     UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
     UploadReply reply;
