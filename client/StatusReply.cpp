@@ -1,14 +1,41 @@
 #include "client/StatusReply.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace com::VornDelvarine::client {
+namespace {
+
+// Eight bytes at a time: the reply is a whole number of words.
+bool allZero(const StatusReply& reply) noexcept {
+    static_assert(statusReplySize % sizeof(std::uint64_t) == 0);
+    std::uint64_t any = 0;
+    for (std::size_t offset = 0; offset < reply.size(); offset += sizeof(any)) {
+        std::uint64_t word;
+        std::memcpy(&word, reply.data() + offset, sizeof(word));
+        any |= word;
+    }
+    return any == 0;
+}
+
+// Each field's copy is of a size known when this is compiled, so it is one
+// load and one store rather than a call.
+template <std::size_t... field>
+void copyFields(const StatusReply& reply, std::uint8_t* record,
+                std::index_sequence<field...>) noexcept {
+    (std::memcpy(record + statusReplyFields[field].recordOffset,
+                 reply.data() + statusReplyFields[field].replyOffset,
+                 statusReplyFields[field].size),
+     ...);
+}
+
+} // namespace
 
 bool copyStatusReply(const StatusReply& reply, DWORD bytesRead,
                      PrinterStatusRecord& record) noexcept {
-    if (bytesRead != reply.size() ||
-        std::all_of(reply.begin(), reply.end(), [](std::uint8_t b) { return b == 0; })) {
+    if (bytesRead != reply.size() || allZero(reply)) {
         return false;
     }
     // Reply values are little-endian, as is every Windows x64 process.
@@ -19,10 +46,8 @@ bool copyStatusReply(const StatusReply& reply, DWORD bytesRead,
     if (dataLength > dataCapacity) {
         return false;
     }
-    auto* const recordBytes = reinterpret_cast<std::uint8_t*>(&record);
-    for (const StatusReplyField& field : statusReplyFields) {
-        std::memcpy(recordBytes + field.recordOffset, reply.data() + field.replyOffset, field.size);
-    }
+    copyFields(reply, reinterpret_cast<std::uint8_t*>(&record),
+               std::make_index_sequence<std::size(statusReplyFields)>());
     std::copy_n(reply.begin() + dataOffset, dataLength, record.data);
     return true;
 }
