@@ -13,15 +13,40 @@ public:
     // Root over a new heap trace that this manager owns; pushes nothing.
     StackTraceManager();
     // Root over a trace that the caller keeps; pushes nothing.
-    explicit StackTraceManager(StackTrace& callerTrace) noexcept;
+    explicit StackTraceManager(StackTrace& callerTrace) noexcept
+        : trace(&callerTrace), ownsTrace(false), repeated(true) {}
     // Pushes (name, line), unless that very entry is already on top: several
-    // temporaries of one statement then push and pop exactly once.
-    StackTraceManager(StackTrace* trace, const char* name, std::uint32_t line) noexcept;
+    // temporaries of one statement then push and pop exactly once. Inline,
+    // with the pop, since every traced statement makes one: a push is then a
+    // few stores in the caller rather than two calls.
+    StackTraceManager(StackTrace* trace, const char* name, std::uint32_t line) noexcept
+        : trace(trace), ownsTrace(false), repeated(false) {
+        const std::uint32_t count = trace->count;
+        // Past capacity no top entry is stored to compare with: such a push
+        // is always counted, and so always popped.
+        if (count >= 1 && count <= StackTrace::capacity && trace->names[count - 1] == name &&
+            trace->lines[count - 1] == line) {
+            repeated = true;
+            return;
+        }
+        if (count < StackTrace::capacity) {
+            trace->names[count] = name;
+            trace->lines[count] = line;
+        }
+        trace->count = count + 1;
+    }
 
     StackTraceManager(const StackTraceManager&) = delete;
     StackTraceManager& operator=(const StackTraceManager&) = delete;
 
-    virtual ~StackTraceManager();
+    virtual ~StackTraceManager() {
+        if (!repeated) {
+            --trace->count;
+        }
+        if (ownsTrace) {
+            delete trace;
+        }
+    }
 
     StackTrace* getStackTrace() const noexcept { return trace; }
 
