@@ -19,6 +19,14 @@ struct KernelCalls {
     decltype(&::LocalFree) localFree;
 };
 
-KernelCalls& kernelCalls() noexcept;
+// Inline, as every Windows call of the library goes through it: the table is
+// then one load away rather than a call.
+inline KernelCalls& kernelCalls() noexcept {
+    static KernelCalls calls{
+        &::CallNamedPipeW, &::CreateSemaphoreW, &::WaitForSingleObject, &::CloseHandle,
+        &::GetTickCount,   &::FormatMessageW,   &::LocalFree,
+    };
+    return calls;
+}
 
 } // namespace com::VornDelvarine

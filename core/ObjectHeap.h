@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace com::VornDelvarine {
 
@@ -13,6 +14,10 @@ struct ObjectHeap {
     void (*deallocate)(void* block);
 };
 
-ObjectHeap& objectHeap() noexcept;
+// Inline, as every framework object is made and freed through it.
+inline ObjectHeap& objectHeap() noexcept {
+    static ObjectHeap heap{&std::malloc, &std::free};
+    return heap;
+}
 
 } // namespace com::VornDelvarine

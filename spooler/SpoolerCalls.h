@@ -26,6 +26,16 @@ struct SpoolerCalls {
     decltype(&::DeletePrinter) deletePrinter;
 };
 
-SpoolerCalls& spoolerCalls() noexcept;
+// Inline, as every spooler call of the library goes through it: the table is
+// then one load away rather than a call.
+inline SpoolerCalls& spoolerCalls() noexcept {
+    static SpoolerCalls calls{
+        &::OpenPrinterW,  &::ClosePrinter,   &::StartDocPrinterW, &::StartPagePrinter,
+        &::WritePrinter,  &::EndPagePrinter, &::EndDocPrinter,    &::GetPrinterW,
+        &::SetPrinterW,   &::GetJobW,        &::SetJobW,          &::GetPrinterDataExW,
+        &::DeletePrinter,
+    };
+    return calls;
+}
 
 } // namespace com::VornDelvarine::win32api
