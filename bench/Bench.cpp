@@ -338,6 +338,17 @@ Results run(int calls) {
 int wmain(int argc, wchar_t** argv) {
     constexpr int leastCalls = 500;
     int calls = 2000;
+    // The own-cost table alone needs no service and no printer: a quick look
+    // after a change to the library's code.
+    if (argc == 2 && std::wcscmp(argv[1], L"--own-cost") == 0) {
+        try {
+            kadrel::bench::printOwnCost(kadrel::bench::measureOwnCost());
+            return 0;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "kadrel-bench: %s\n", failure.what());
+            return 1;
+        }
+    }
     if (argc == 3 && std::wcscmp(argv[1], L"--calls") == 0) {
         calls = _wtoi(argv[2]);
         if (calls < leastCalls) {
@@ -347,8 +358,10 @@ int wmain(int argc, wchar_t** argv) {
             calls = leastCalls;
         }
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: kadrel-bench [--calls N]   (default 2000, at least %d)\n",
-                     leastCalls);
+        std::fprintf(
+            stderr,
+            "usage: kadrel-bench [--calls N | --own-cost]   (default 2000 calls, at least %d)\n",
+            leastCalls);
         return 2;
     }
     try {
