@@ -3,6 +3,7 @@
 #include "core/IRefCounted2.h"
 #include "core/InterfaceNotSupportedException.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace com::VornDelvarine {
@@ -20,21 +21,15 @@ public:
     // Asks `object` for I and gives up the caller's reference, so a new object
     // ends up owned by the handle alone. An object without I is released,
     // which destroys a new one, before the exception goes on.
-    explicit InterfacePtr(IRefCounted2* object) {
-        if (object == nullptr) {
-            return;
-        }
-        void* wanted = nullptr;
-        try {
-            object->queryInterface(*InterfaceIdOf<I>::value, &wanted);
-        } catch (const IInterfaceNotSupportedException&) {
-            object->release();
-            throw;
-        }
-        object->release();
-        pointer = static_cast<I*>(wanted);
+    explicit InterfacePtr(IRefCounted2* object) { adopt(object); }
+    // The same for an object of a framework class: its three operations are
+    // final, so the calls are direct and the identifiers compared when
+    // compiled, with the same steps in the same order.
+    template <class Object, class = std::enable_if_t<std::is_base_of_v<IRefCounted2, Object> &&
+                                                     !std::is_same_v<Object, IRefCounted2>>>
+    explicit InterfacePtr(Object* object) {
+        adopt(object);
     }
-
     InterfacePtr(InterfacePtr&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
     InterfacePtr& operator=(InterfacePtr&& other) noexcept {
         if (this != &other) {
@@ -53,6 +48,22 @@ public:
     explicit operator bool() const noexcept { return pointer != nullptr; }
 
 private:
+    template <class Object>
+    void adopt(Object* object) {
+        if (object == nullptr) {
+            return;
+        }
+        void* wanted = nullptr;
+        try {
+            object->queryInterface(*InterfaceIdOf<I>::value, &wanted);
+        } catch (const IInterfaceNotSupportedException&) {
+            object->release();
+            throw;
+        }
+        object->release();
+        pointer = static_cast<I*>(wanted);
+    }
+
     void reset() noexcept {
         if (I* const old = std::exchange(pointer, nullptr); old != nullptr) {
             old->release();

@@ -168,15 +168,25 @@ TEST_F(RefCountedTest, HandleMovesItsReference) {
     EXPECT_EQ(objects.frees(), 1u); // the first buffer, given up by the assignment
 }
 
+// A handle is made from an object of its class (whose operations are called
+// directly) or from its IRefCounted2 (called through the table): both ways
+// take the same steps.
 TEST_F(RefCountedTest, HandleOfTheWrongKindDestroysTheObjectBeforeTheExceptionArrives) {
-    try {
-        auto* typed = new (TRACE_ENTRY(root)) win32api::PrinterInfo2Buffer(TRACE_ENTRY(root), 64);
-        InterfacePtr<IMemoryBuffer> handle(typed);
-        ADD_FAILURE() << "a typed buffer was taken for a memory buffer";
-    } catch (const IInterfaceNotSupportedException& e) {
-        EXPECT_EQ(objects.frees(), 1u);
-        EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
-        EXPECT_EQ(std::memcmp(e.getInterfaceId(), &IID_IMemoryBuffer, 16), 0);
+    for (const bool asRoot : {false, true}) {
+        SCOPED_TRACE(asRoot ? "as IRefCounted2" : "as its class");
+        const std::size_t freesBefore = objects.frees();
+        try {
+            auto* typed =
+                new (TRACE_ENTRY(root)) win32api::PrinterInfo2Buffer(TRACE_ENTRY(root), 64);
+            const InterfacePtr<IMemoryBuffer> handle =
+                asRoot ? InterfacePtr<IMemoryBuffer>(static_cast<IRefCounted2*>(typed))
+                       : InterfacePtr<IMemoryBuffer>(typed);
+            ADD_FAILURE() << "a typed buffer was taken for a memory buffer";
+        } catch (const IInterfaceNotSupportedException& e) {
+            EXPECT_EQ(objects.frees(), freesBefore + 1);
+            EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
+            EXPECT_EQ(std::memcmp(e.getInterfaceId(), &IID_IMemoryBuffer, 16), 0);
+        }
     }
 }
 
