@@ -50,9 +50,16 @@ on_exit() {
 # start_wine: starts the prefix's wineserver, which stays until
 # "$wineserver" -k, and readies the prefix, so that Wine's start-up is paid
 # once.
+# A wineserver that already serves the prefix (a run of this script still
+# going, or one started by hand) is not this script's to stop: it says so and
+# ends without touching it.
 start_wine() {
     echo "== starting Wine in $(shown "$WINEPREFIX")"
     mkdir -p "$WINEPREFIX"
-    "$wineserver" -p </dev/null >/dev/null 2>&1
+    if ! "$wineserver" -p </dev/null >/dev/null 2>&1; then
+        trap - EXIT
+        echo "$(basename "$0"): a wineserver already serves $(shown "$WINEPREFIX"); when nothing else uses it, stop it with: WINEPREFIX=$WINEPREFIX $wineserver -k" >&2
+        exit 1
+    fi
     "$wine" wineboot </dev/null >/dev/null 2>&1
 }
