@@ -454,7 +454,9 @@ TEST_F(SpoolerWrappers, PrinterDataSizeAcceptsSuccessAndMoreData) {
         {ERROR_FILE_NOT_FOUND, 64, true},
         {ERROR_ACCESS_DENIED, 64, true},
     };
-    const WrapperCase& c = caseOf(wrapperCases(), Win32APIId::GetPrinterDataExSize);
+    // The table outlives the loop: a reference into a temporary one would not.
+    const auto cases = wrapperCases();
+    const WrapperCase& c = caseOf(cases, Win32APIId::GetPrinterDataExSize);
     spooler.error = ERROR_INVALID_HANDLE; // never read by this wrapper
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.status);
