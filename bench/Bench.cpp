@@ -343,6 +343,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wcscmp(argv[1], L"--own-cost") == 0) {
         try {
             kadrel::bench::printOwnCost(kadrel::bench::measureOwnCost());
+            // Printed only when every checked call succeeded: the test that
+            // runs this looks for it, since a program that dies under Wine
+            // can still exit with code 0.
+            std::printf("%s\n", kadrel::bench::ownCostSucceeded);
             return 0;
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "kadrel-bench: %s\n", failure.what());

@@ -47,4 +47,7 @@ OwnCost measureOwnCost();
 
 void printOwnCost(const OwnCost& cost);
 
+// The line that ends `kadrel-bench --own-cost` when every call succeeded.
+constexpr char ownCostSucceeded[] = "kadrel-bench: every call of the own-cost table succeeded";
+
 } // namespace kadrel::bench

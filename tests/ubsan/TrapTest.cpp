@@ -48,8 +48,17 @@ const TrapCase trapCases[] = {
     {L"indexPastEnd", &indexPastEnd, L"3", "13", L"4"},
 };
 
+// Ends the child with the exception's code, as an unhandled exception would,
+// but without Wine's crash report: that report goes to the test run's own
+// output, where it must mean that a program died unexpectedly.
+LONG WINAPI endQuietly(EXCEPTION_POINTERS* exception) {
+    ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 // The child: prints the operation's result, or does not get that far.
 int runCase(const wchar_t* name, const wchar_t* operand) {
+    ::SetUnhandledExceptionFilter(&endQuietly);
     for (const TrapCase& trapCase : trapCases) {
         if (std::wcscmp(name, trapCase.name) == 0) {
             std::printf("%d\n", trapCase.operation(std::stoi(std::wstring(operand))));

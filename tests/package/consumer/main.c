@@ -4,9 +4,11 @@
  * need neither a printer nor the service.
  *
  * The exit code is 0 when every call gave its documented result and last
- * error, otherwise the number of the first call that did not. Only Windows
- * calls are used, no C runtime, so that the same file also builds for the
- * MSVC ABI with nothing but an entry point beside it.
+ * error, otherwise the number of the first call that did not; only then it
+ * also prints a line saying so, since under Wine a program that died can
+ * still exit with 0. Only Windows calls are used, no C runtime, so that the
+ * same file also builds for the MSVC ABI with nothing but an entry point
+ * beside it.
  */
 #include <kadrel.h>
 
@@ -87,7 +89,18 @@ static int checkUploadRequests(void) {
     return 0;
 }
 
+static const char everyCallPassed[] =
+    "kadrel consumer: every call gave its documented result and last error\r\n";
+
 int main(void) {
-    const int status = checkStatusQueries();
-    return status != 0 ? status : checkUploadRequests();
+    int status = checkStatusQueries();
+    if (status == 0) {
+        status = checkUploadRequests();
+    }
+    if (status == 0) {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), everyCallPassed, sizeof everyCallPassed - 1,
+                  &written, NULL);
+    }
+    return status;
 }
