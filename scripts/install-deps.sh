@@ -2,9 +2,11 @@
 # Installs what building and testing kadrel needs on Debian 12, where missing.
 set -eu
 
-# make: CMake's generator here; cmake only recommends it.
+# make: CMake's generator here; cmake only recommends it. clang, lld and llvm
+# build the second tree and the MSVC-format import library; clang-format and
+# clang-tidy check the code.
 packages="cmake make g++-mingw-w64-x86-64-posix wine64 googletest pkg-config libcli11-dev nlohmann-json3-dev"
-[ "${KADREL_WITH_MSVC_TOOLS:-1}" = 1 ] && packages="$packages llvm lld clang"
+packages="$packages clang lld llvm clang-format clang-tidy"
 
 missing=""
 for package in $packages; do
