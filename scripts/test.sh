@@ -1,21 +1,33 @@
 #!/bin/sh
-# Builds everything and runs all tests under Wine, in two trees: the normal
-# one, and build/ubsan, whose code has GCC's undefined-behaviour checks in it
-# (the configure presets mingw and mingw-ubsan). Set KADREL_BUILD_DIR to put
-# them elsewhere than build/.
+# Builds everything and runs all tests under Wine, in three trees (the
+# configure presets of CMakePresets.json): build/ with MinGW's GCC;
+# build/ubsan, whose code has GCC's undefined-behaviour checks in it; and
+# build/clang, built by clang with the library under the strictest warnings
+# and tested under Wine's heap checks, with clang-tidy over the library and
+# the tools. Set KADREL_BUILD_DIR to put the three elsewhere than build/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
-ubsan=$build/ubsan
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
+# preset_tree <configure preset>: the folder of that preset's tree.
+preset_tree() {
+    case "$1" in
+    mingw) printf '%s' "$build" ;;
+    mingw-ubsan) printf '%s' "$build/ubsan" ;;
+    clang) printf '%s' "$build/clang" ;;
+    esac
+}
+presets="mingw mingw-ubsan clang"
+
 # The tests start and stop a wineserver in each tree's prefix; should the run
 # be cut short, the ones it left are stopped here.
 stop_wineservers() {
-    for tree in "$build" "$ubsan"; do
+    for preset in $presets; do
+        tree=$(preset_tree "$preset")
         prefix=$(cached "$tree" KADREL_WINEPREFIX)
         wineserver=$(cached "$tree" WINESERVER_EXECUTABLE)
         if [ -n "$prefix" ] && [ -x "$wineserver" ]; then
@@ -25,23 +37,37 @@ stop_wineservers() {
 }
 on_exit stop_wineservers
 
-# run_tree <configure preset> <folder>
+# run_tree <configure preset>: configures, builds and tests its tree. In a
+# preset's own folder the build and test presets are used as they are; they
+# cannot follow a tree to another folder, so there ctest runs in the tree
+# with the test presets' options.
 run_tree() {
-    echo "== configuring $(shown "$2")/"
-    configure "$1" "$2"
-    echo "== building $(shown "$2")/"
-    cmake --build "$2" -j "$jobs"
-    echo "== testing $(shown "$2")/"
-    # The test presets cannot follow a tree to another folder: ctest runs in
-    # the tree, with their options.
-    ctest --test-dir "$2" --output-on-failure --no-tests=error -j "$jobs"
+    tree=$(preset_tree "$1")
+    echo "== configuring $(shown "$tree")/"
+    configure "$1" "$tree"
+    echo "== building $(shown "$tree")/"
+    if [ -z "${KADREL_BUILD_DIR:-}" ]; then
+        cmake --build --preset "$1" -j "$jobs"
+        echo "== testing $(shown "$tree")/"
+        ctest --preset "$1" -j "$jobs"
+    else
+        cmake --build "$tree" -j "$jobs"
+        echo "== testing $(shown "$tree")/"
+        ctest --test-dir "$tree" --output-on-failure --no-tests=error -j "$jobs"
+    fi
 }
 
-run_tree mingw "$build"
-run_tree mingw-ubsan "$ubsan"
-# Its test ubsan.traps proves that the checks are compiled in; a sanitised
-# tree that lost it would pass without proving anything.
-ctest --test-dir "$ubsan" -N | grep -q ': ubsan[.]traps$' || {
-    echo "test.sh: $(shown "$ubsan")/ has no test ubsan.traps" >&2
-    exit 1
+for preset in $presets; do
+    run_tree "$preset"
+done
+
+# The tests that prove the checks of a tree are in it: a tree that lost one
+# would pass without proving anything.
+require_test() {
+    ctest --test-dir "$(preset_tree "$1")" -N | grep -q ": $2\$" || {
+        echo "test.sh: $(shown "$(preset_tree "$1")")/ has no test $2" >&2
+        exit 1
+    }
 }
+require_test mingw-ubsan 'ubsan[.]traps'
+require_test clang 'verdict[.]heap_misuse_fails'

@@ -3,7 +3,9 @@
 # runs it under Wine beside kadrel.dll. The tree is first copied elsewhere, so
 # that flags which still name the installed prefix fail the test: the
 # pkg-config file must find the tree from its own place.
-#   cmake -DPKG_CONFIG=<pkg-config> -DCOMPILER=<MinGW C compiler> -DSOURCE=<main.c>
+#   cmake -DPKG_CONFIG=<pkg-config> -DCOMPILER=<MinGW C compiler>
+#         [-DCOMPILER_FLAGS=<what the compiler needs for the target, comma-separated>]
+#         -DSOURCE=<main.c>
 #         -DBINARY_DIR=<dir> -DPREFIX=<installed tree> -DVERSION=<version>
 #         -DWINE=<wine64> -P PkgConfigConsumer.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectFiles.cmake)
@@ -46,7 +48,8 @@ kadrel_expect_files("pkg-config --cflags --libs kadrel (as given: ${flags})" "${
                     "-I${tree}/include;-L${tree}/lib;-lkadrel")
 
 set(program ${tree}/bin/kadrel_pkg_config_consumer.exe)
+string(REPLACE "," ";" compiler_flags "${COMPILER_FLAGS}")
 execute_process(
-    COMMAND ${COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${SOURCE} -o ${program} ${flags}
+    COMMAND ${COMPILER} ${compiler_flags} -std=c11 -Wall -Wextra -Wpedantic -Werror ${SOURCE} -o ${program} ${flags}
     COMMAND_ERROR_IS_FATAL ANY)
 kadrel_run_consumer(${program} ${WINE})

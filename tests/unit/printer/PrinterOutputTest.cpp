@@ -197,7 +197,9 @@ class FailedOutput : public PrinterObject,
 // failure is ignored, and the spooler's exception reaches the caller as the
 // wrapper made it. The job is forgotten: the last release only closes.
 TEST_P(FailedOutput, DeletesTheCurrentJobAndRethrows) {
-    const auto& [row, documentOpen] = GetParam();
+    // Named apart, not bound: a lambda may not capture a structured binding.
+    const auto& row = std::get<0>(GetParam());
+    const bool documentOpen = std::get<1>(GetParam());
     {
         const InterfacePtr<IWin32Printer> printer = open();
         if (documentOpen) {

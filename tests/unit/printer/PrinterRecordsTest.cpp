@@ -313,7 +313,9 @@ class Writers : public PrinterRecords,
 // One spooler call with the level, the record (or none) and the command; the
 // handle given is released whether the call succeeded or threw.
 TEST_P(Writers, SendLevelRecordAndCommandInOneCallAndReleaseTheHandle) {
-    const auto& [row, spoolerFails] = GetParam();
+    // Named apart, not bound: a lambda may not capture a structured binding.
+    const auto& row = std::get<0>(GetParam());
+    const bool spoolerFails = std::get<1>(GetParam());
     if (spoolerFails) {
         spooler.fail(row.function(), spoolerError);
     }
