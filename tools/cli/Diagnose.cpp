@@ -7,6 +7,7 @@
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
@@ -54,21 +55,17 @@ private:
 // with the last error set when the list cannot be read.
 std::optional<std::vector<std::wstring>> knownPrinters() {
     constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    DWORD needed = 0;
     DWORD count = 0;
-    if (!::EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count) &&
-        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return std::nullopt;
-    }
-    // PRINTER_INFO_4W holds pointers: keep the buffer suitably aligned.
-    std::vector<std::uint64_t> buffer((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-    if (needed != 0 && !::EnumPrintersW(flags, nullptr, 4, reinterpret_cast<BYTE*>(buffer.data()),
-                                        needed, &needed, &count)) {
+    const std::optional<SpoolerBlock> block =
+        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return ::EnumPrintersW(flags, nullptr, 4, buffer, size, needed, &count);
+        });
+    if (!block) {
         return std::nullopt;
     }
     std::vector<std::wstring> names;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(block->data());
+    for (DWORD i = 0; i < count && !block->empty(); ++i) {
         names.emplace_back(info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"");
     }
     return names;

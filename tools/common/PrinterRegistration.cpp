@@ -1,6 +1,7 @@
 #include "tools/common/PrinterRegistration.h"
 
 #include "tools/common/PrinterHandle.h"
+#include "tools/common/SpoolerBlock.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -58,17 +59,14 @@ void addPrinter(const std::wstring& name, const std::wstring& port) {
 } // namespace
 
 std::optional<std::wstring> portOf(const PrinterHandle& printer) {
-    DWORD needed = 0;
-    ::GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
-    if (needed == 0) {
+    const std::optional<SpoolerBlock> block =
+        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return ::GetPrinterW(printer.get(), 2, buffer, size, needed);
+        });
+    if (!block || block->empty()) {
         throwLastError("GetPrinterW");
     }
-    // PRINTER_INFO_2W holds pointers: keep the buffer suitably aligned.
-    std::vector<std::uint64_t> buffer((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-    if (!::GetPrinterW(printer.get(), 2, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed)) {
-        throwLastError("GetPrinterW");
-    }
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block->data());
     if (info->pPortName == nullptr) {
         return std::nullopt;
     }
