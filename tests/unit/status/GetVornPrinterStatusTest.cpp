@@ -155,12 +155,20 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
 
     // Every allocation of the call in turn: the record buffer, and the pipe
     // name only when it is too long to be built on the stack (prefix, port
-    // and NUL beyond MAX_PATH characters). The printer name is not copied.
+    // and NUL beyond MAX_PATH characters: from a port of 224 characters on).
+    // The printer name is not copied.
     const std::wstring longPort(300, L'p');
+    const std::wstring fitsInPlace = longPort.substr(0, MAX_PATH - 1 - pipePrefix.size());
+    const std::wstring oneTooLong = longPort.substr(0, fitsInPlace.size() + 1);
     const struct {
         const wchar_t* port;
         std::size_t allocations;
-    } cases[] = {{nullptr, 1}, {longPort.c_str(), 2}};
+    } cases[] = {
+        {nullptr, 1},
+        {fitsInPlace.c_str(), 1},
+        {oneTooLong.c_str(), 2},
+        {longPort.c_str(), 2},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.allocations);
         record = poisonedRecord();

@@ -199,17 +199,23 @@ TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
 
 TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
     service.answers = {{0, done}};
-    // A pipe name of a usual length is built on the stack; only one beyond
-    // MAX_PATH characters is a heap block, the call's only one.
+    // A pipe name of a usual length is built on the stack; only one whose
+    // prefix, port and NUL are beyond MAX_PATH characters (from a port of
+    // 224 characters on) is a heap block, the call's only one.
     const std::wstring longPort(300, L'p');
-    const auto before = liveHeapBlocks();
-    {
-        ScopedAllocationFailure failure;
-        EXPECT_EQ(upload(longPort.c_str()), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+    const std::size_t firstTooLong = MAX_PATH - pipePrefix.size();
+    for (const std::size_t length : {firstTooLong, longPort.size()}) {
+        SCOPED_TRACE(length);
+        const std::wstring port = longPort.substr(0, length);
+        const auto before = liveHeapBlocks();
+        {
+            ScopedAllocationFailure failure;
+            EXPECT_EQ(upload(port.c_str()), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+        }
+        EXPECT_EQ(service.pipeCalls, 0);
+        EXPECT_EQ(service.waits, 0);
+        EXPECT_EQ(liveHeapBlocks(), before);
     }
-    EXPECT_EQ(service.pipeCalls, 0);
-    EXPECT_EQ(service.waits, 0);
-    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 class SetUploadFileNarrow : public SetUploadFile {
