@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,6 +33,9 @@ TEST(StackTraceManager, PushStoresTheEntryAndPopRemovesIt) {
     EXPECT_EQ(trace.count, 0u);
 }
 
+// Each row is tried on an empty trace and on one that the statement's first
+// temporary fills exactly, as the 50th entry: a full trace still has its top
+// entry to compare with, and a repeat there is not counted.
 TEST(StackTraceManager, RepeatsOnlyTheSameNamePointerAtTheSameLine) {
     static const struct {
         const char* name;
@@ -43,24 +47,31 @@ TEST(StackTraceManager, RepeatsOnlyTheSameNamePointerAtTheSameLine) {
         {setSize, 42, 2},              // another function at the same line
         {statusQueryElsewhere, 42, 2}, // equal text is not the same name
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        StackTrace trace;
-        {
-            StackTraceManager first(&trace, statusQuery, 42);
-            {
-                StackTraceManager second(&trace, cases[i].name, cases[i].line);
-                EXPECT_EQ(trace.count, cases[i].countWhileOpen);
-                EXPECT_EQ(trace.names[0], statusQuery);
-                EXPECT_EQ(trace.lines[0], 42u);
-                if (cases[i].countWhileOpen == 2) {
-                    EXPECT_EQ(trace.names[1], cases[i].name);
-                    EXPECT_EQ(trace.lines[1], cases[i].line);
-                }
+    for (const std::uint32_t below : {0u, StackTrace::capacity - 1}) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(below) +
+                         " entries below");
+            StackTrace trace;
+            std::vector<std::unique_ptr<StackTraceManager>> deeper;
+            for (std::uint32_t line = 1; line <= below; ++line) {
+                deeper.push_back(std::make_unique<StackTraceManager>(&trace, setSize, 1000 + line));
             }
-            EXPECT_EQ(trace.count, 1u);
+            {
+                StackTraceManager first(&trace, statusQuery, 42);
+                {
+                    StackTraceManager second(&trace, cases[i].name, cases[i].line);
+                    EXPECT_EQ(trace.count, below + cases[i].countWhileOpen);
+                    EXPECT_EQ(trace.names[below], statusQuery);
+                    EXPECT_EQ(trace.lines[below], 42u);
+                    if (cases[i].countWhileOpen == 2 && below + 1 < StackTrace::capacity) {
+                        EXPECT_EQ(trace.names[below + 1], cases[i].name);
+                        EXPECT_EQ(trace.lines[below + 1], cases[i].line);
+                    }
+                }
+                EXPECT_EQ(trace.count, below + 1);
+            }
+            EXPECT_EQ(trace.count, below);
         }
-        EXPECT_EQ(trace.count, 0u);
     }
 }
 
