@@ -166,6 +166,15 @@ TEST_F(RefCountedTest, HandleMovesItsReference) {
 
     second = InterfacePtr<IMemoryBuffer>(newBuffer());
     EXPECT_EQ(objects.frees(), 1u); // the first buffer, given up by the assignment
+
+    // Onto itself: the handle keeps its object and its one reference.
+    IMemoryBuffer* const kept = second.get();
+    InterfacePtr<IMemoryBuffer>& same = second;
+    second = std::move(same);
+    ASSERT_EQ(objects.frees(), 1u) << "destroyed by its own handle";
+    ASSERT_EQ(second.get(), kept);
+    EXPECT_EQ(kept->addRef(), 2u);
+    kept->release();
 }
 
 // A handle is made from an object of its class (whose operations are called
