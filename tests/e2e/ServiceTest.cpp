@@ -245,6 +245,43 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     }
 }
 
+// A caller that has connected to the upload pipe is using its turn, however
+// long it takes over its request: the turn does not lapse under it.
+TEST(AdmitTimeout, ATurnWhoseCallerIsConnectedDoesNotLapse) {
+    const std::wstring port = uniqueName(L"slow-caller");
+    ServiceProcess started({L"--port", port, L"--admit-timeout", L"1"});
+    const kadrel::tools::Handle semaphore = openSemaphore(port);
+    ASSERT_TRUE(semaphore);
+    ASSERT_TRUE(takeTurn(semaphore));
+    const HANDLE opened =
+        ::CreateFileW(protocol::uploadPipeName(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(opened, INVALID_HANDLE_VALUE) << ::GetLastError();
+    kadrel::tools::Handle pipe(opened);
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    ASSERT_TRUE(::SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr));
+
+    // Connected, the request not yet sent, for longer than the timeout.
+    std::future<Outcome> next = startUpload(port);
+    EXPECT_EQ(next.wait_for(2s), std::future_status::timeout)
+        << "the next caller was admitted while the turn was in use";
+    const std::uint64_t request[2] = {0, 0};
+    char reply[protocol::uploadReplyCapacity] = {};
+    DWORD bytes = 0;
+    ASSERT_TRUE(::TransactNamedPipe(pipe.get(), const_cast<std::uint64_t*>(request),
+                                    sizeof(request), reply, sizeof(reply), &bytes, nullptr))
+        << ::GetLastError();
+    EXPECT_EQ(std::string(reply, bytes), protocol::uploadDone);
+    pipe.reset();
+    // The served upload admits the next caller.
+    EXPECT_EQ(finishWithin(std::move(next)), (Outcome{TRUE, 0}));
+
+    started.stop();
+    for (const std::string& line : started.lines()) {
+        EXPECT_NE(line.rfind("readmitted", 0), 0u) << line;
+    }
+}
+
 struct MistakeCase {
     std::vector<std::wstring> arguments;
     DWORD exitCode;
