@@ -13,7 +13,7 @@
 namespace kadrel::bench {
 namespace {
 
-namespace protocol = com::VornDelvarine::client;
+namespace protocol = com::VornDelvarine::protocol;
 // The library's own builder of a name on the stack: the exchange needs the
 // name, so this much of the library is part of the floor.
 using com::VornDelvarine::client::PipeName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 
 #include <windows.h>
 

@@ -276,7 +276,7 @@ std::vector<WaitFigure> measureWaits(const Setting& setting) {
     // call would wait for ever before it reached the pipe.
     const tools::Handle semaphore(::CreateSemaphoreW(
         nullptr, 0, 1,
-        com::VornDelvarine::client::uploadSemaphoreName(setting.idlePort()).c_str()));
+        com::VornDelvarine::protocol::uploadSemaphoreName(setting.idlePort()).c_str()));
     if (!semaphore) {
         throw std::runtime_error("cannot create the idle port's upload semaphore");
     }

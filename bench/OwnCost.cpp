@@ -2,7 +2,7 @@
 
 #include "bench/AllocationCount.h"
 #include "bench/LinkedCode.h"
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
 #include "harness/CallTableOverride.h"
@@ -30,7 +30,7 @@ namespace kadrel::bench {
 namespace {
 
 namespace vorn = com::VornDelvarine;
-namespace protocol = com::VornDelvarine::client;
+namespace protocol = com::VornDelvarine::protocol;
 using tools::Outcome;
 
 // A sample times this many calls in a row: one call is a few hundred

@@ -2,8 +2,8 @@
 
 #include "client/CallOutcome.h"
 #include "client/PipeName.h"
-#include "client/PortName.h"
-#include "client/ServiceProtocol.h"
+#include "protocol/PortName.h"
+#include "protocol/ServiceProtocol.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
@@ -39,7 +39,7 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
         return {FALSE, ERROR_ACCESS_DENIED};
     }
     // Whoever configured the printer chose its port name.
-    const PortNameScan scan = scanPortName(record->pPortName);
+    const protocol::PortNameScan scan = protocol::scanPortName(record->pPortName);
     if (scan.leavesPipeNamespace) {
         return {FALSE, ERROR_INVALID_NAME};
     }
@@ -47,7 +47,7 @@ CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusR
 
     // The printer stays open across the exchange; the buffer and then the
     // printer are released as this function returns.
-    const PipeName pipeName(statusPipePrefix, port);
+    const PipeName pipeName(protocol::statusPipePrefix, port);
     return queryStatusPipe(pipeName.c_str(), *statusRecord);
 }
 

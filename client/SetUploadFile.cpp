@@ -3,8 +3,8 @@
 #include "client/CallOutcome.h"
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
-#include "client/PortName.h"
-#include "client/ServiceProtocol.h"
+#include "protocol/PortName.h"
+#include "protocol/ServiceProtocol.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
@@ -17,7 +17,7 @@
 namespace com::VornDelvarine::client {
 namespace {
 
-using UploadReply = std::array<char, uploadReplyCapacity>;
+using UploadReply = std::array<char, protocol::uploadReplyCapacity>;
 
 std::uint64_t addressOf(const wchar_t* text) noexcept {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
@@ -28,24 +28,24 @@ std::uint64_t addressOf(const wchar_t* text) noexcept {
 // neither created nor opened, the wait fails at once and the upload goes on
 // unadmitted. The count taken is the service's to give back.
 void waitForTurn(std::wstring_view portName) noexcept {
-    const SemaphoreName name = uploadSemaphoreNameBlock(portName);
+    const protocol::SemaphoreName name = protocol::uploadSemaphoreNameBlock(portName);
     const UniqueHandle semaphore(kernelCalls().createSemaphore(nullptr, 0, 1, name.data()));
     kernelCalls().waitForSingleObject(semaphore.get(), INFINITE);
 }
 
 // Only the bytes read are compared, so the reply block need not be zeroed.
 bool isFinish(const UploadReply& reply, DWORD bytesRead) noexcept {
-    return bytesRead <= sizeof(finishReply) &&
-           std::equal(reply.begin(), reply.begin() + bytesRead, finishReply);
+    return bytesRead <= sizeof(protocol::finishReply) &&
+           std::equal(reply.begin(), reply.begin() + bytesRead, protocol::finishReply);
 }
 
 bool mayRetry(DWORD error, DWORD elapsedMs) noexcept {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
-        return elapsedMs < noPipeLimitMs;
+        return elapsedMs < protocol::noPipeLimitMs;
     case ERROR_BROKEN_PIPE:
     case ERROR_BAD_PIPE:
-        return elapsedMs < brokenPipeLimitMs;
+        return elapsedMs < protocol::brokenPipeLimitMs;
     default:
         return false;
     }
@@ -59,13 +59,13 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
         return {FALSE, ERROR_INVALID_PARAMETER};
     }
     // Before the wait as well: the semaphore name is made from the port too.
-    const PortNameScan scan = scanPortName(portName);
+    const protocol::PortNameScan scan = protocol::scanPortName(portName);
     if (scan.leavesPipeNamespace) {
         return {FALSE, ERROR_INVALID_NAME};
     }
     const std::wstring_view port = scan.name;
-    const PipeName pipeName(uploadPipePrefix, port);
-    UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
+    const PipeName pipeName(protocol::uploadPipePrefix, port);
+    protocol::UploadRequest request{addressOf(filePath), addressOf(uploadParameter)};
     UploadReply reply;
 
     // Both retry limits count from before the wait for the semaphore.
@@ -81,7 +81,8 @@ CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
     if (call.bytesRead == 0) {
         return {FALSE, ERROR_NOT_READY};
     }
-    return {TRUE, isFinish(reply, call.bytesRead) ? DWORD{ERROR_SUCCESS} : otherAnswerLastError};
+    return {TRUE, isFinish(reply, call.bytesRead) ? DWORD{ERROR_SUCCESS}
+                                                  : protocol::otherAnswerLastError};
 }
 
 } // namespace

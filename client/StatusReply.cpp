@@ -10,7 +10,7 @@ namespace {
 
 // Eight bytes at a time: the reply is a whole number of words.
 bool allZero(const StatusReply& reply) noexcept {
-    static_assert(statusReplySize % sizeof(std::uint64_t) == 0);
+    static_assert(protocol::statusReplySize % sizeof(std::uint64_t) == 0);
     std::uint64_t any = 0;
     for (std::size_t offset = 0; offset < reply.size(); offset += sizeof(any)) {
         std::uint64_t word;
@@ -25,9 +25,9 @@ bool allZero(const StatusReply& reply) noexcept {
 template <std::size_t... field>
 void copyFields(const StatusReply& reply, std::uint8_t* record,
                 std::index_sequence<field...>) noexcept {
-    (std::memcpy(record + statusReplyFields[field].recordOffset,
-                 reply.data() + statusReplyFields[field].replyOffset,
-                 statusReplyFields[field].size),
+    (std::memcpy(record + protocol::statusReplyFields[field].recordOffset,
+                 reply.data() + protocol::statusReplyFields[field].replyOffset,
+                 protocol::statusReplyFields[field].size),
      ...);
 }
 
@@ -40,15 +40,15 @@ bool copyStatusReply(const StatusReply& reply, DWORD bytesRead,
     }
     // Reply values are little-endian, as is every Windows x64 process.
     DWORD dataLength;
-    std::memcpy(&dataLength, reply.data() + dataLengthOffset, sizeof(dataLength));
+    std::memcpy(&dataLength, reply.data() + protocol::dataLengthOffset, sizeof(dataLength));
     // A larger count would tell the caller that more bytes are valid than
     // the record can hold.
-    if (dataLength > dataCapacity) {
+    if (dataLength > protocol::dataCapacity) {
         return false;
     }
     copyFields(reply, reinterpret_cast<std::uint8_t*>(&record),
-               std::make_index_sequence<std::size(statusReplyFields)>());
-    std::copy_n(reply.begin() + dataOffset, dataLength, record.data);
+               std::make_index_sequence<std::size(protocol::statusReplyFields)>());
+    std::copy_n(reply.begin() + protocol::dataOffset, dataLength, record.data);
     return true;
 }
 

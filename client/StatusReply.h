@@ -2,7 +2,7 @@
 
 #include "kadrel.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 namespace com::VornDelvarine::client {
 
 // The service's answer on the status pipe: exactly this many bytes.
-using StatusReply = std::array<std::uint8_t, statusReplySize>;
+using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
 
 // Copies a usable reply into the caller's record and says whether it was
 // usable: exactly 192 bytes read, not all zero, and no more data than the

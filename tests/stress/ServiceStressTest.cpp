@@ -9,7 +9,7 @@
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
-#include "tests/support/ObjectHeapProbe.h"
+#include "harness/ObjectHeapProbe.h"
 #include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>

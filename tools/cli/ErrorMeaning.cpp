@@ -1,6 +1,6 @@
 #include "tools/cli/ErrorMeaning.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/common/SystemText.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 namespace kadrel::tools {
 namespace {
 
-namespace protocol = com::VornDelvarine::client;
+namespace protocol = com::VornDelvarine::protocol;
 
 struct Meaning {
     DWORD error;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/PortName.h"
-#include "client/ServiceProtocol.h"
+#include "protocol/PortName.h"
+#include "protocol/ServiceProtocol.h"
 
 #include <windows.h>
 
@@ -12,14 +12,14 @@ namespace kadrel::tools {
 
 // The names under which a service serves a port, formed as the library
 // forms them.
-using com::VornDelvarine::client::statusPipeName;
-using com::VornDelvarine::client::uploadPipeName;
-using com::VornDelvarine::client::uploadSemaphoreName;
+using com::VornDelvarine::protocol::statusPipeName;
+using com::VornDelvarine::protocol::uploadPipeName;
+using com::VornDelvarine::protocol::uploadSemaphoreName;
 
 // Whether the library refuses the port name with last error 123
 // (ERROR_INVALID_NAME) before any pipe or semaphore call: the library's own
 // judgement.
-using com::VornDelvarine::client::leavesPipeNamespace;
+using com::VornDelvarine::protocol::leavesPipeNamespace;
 
 // Whether a service object exists, and the system's error when that cannot
 // be told.

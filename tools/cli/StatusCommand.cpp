@@ -2,7 +2,7 @@
 
 #include "kadrel.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/cli/ErrorMeaning.h"
 #include "tools/common/Outcome.h"
 #include "tools/common/Utf8.h"
@@ -44,7 +44,7 @@ StatusQuery queryStatus(const std::wstring& printer) {
     return query;
 }
 
-namespace protocol = com::VornDelvarine::client;
+namespace protocol = com::VornDelvarine::protocol;
 
 // The record's numbers by name, in the record's order: value0 to value16,
 // then byte0, byte1 and dataLength.

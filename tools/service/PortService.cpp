@@ -1,6 +1,6 @@
 #include "tools/service/PortService.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/Quote.h"
@@ -13,11 +13,11 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::client::statusPipeName;
-using com::VornDelvarine::client::uploadPipeName;
-using com::VornDelvarine::client::UploadRequest;
-using com::VornDelvarine::client::uploadRequestSize;
-using com::VornDelvarine::client::uploadSemaphoreName;
+using com::VornDelvarine::protocol::statusPipeName;
+using com::VornDelvarine::protocol::uploadPipeName;
+using com::VornDelvarine::protocol::UploadRequest;
+using com::VornDelvarine::protocol::uploadRequestSize;
+using com::VornDelvarine::protocol::uploadSemaphoreName;
 
 // How long a connected caller may take over each step of an exchange.
 constexpr DWORD exchangeStepMs = 5000;

@@ -1,6 +1,6 @@
 #include "tools/service/ReplyDescription.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 namespace kadrel::tools {
 namespace {
 
-namespace protocol = com::VornDelvarine::client;
+namespace protocol = com::VornDelvarine::protocol;
 
 [[noreturn]] void refuse(const std::string& what, std::wstring_view description) {
     throw std::invalid_argument(what + ": \"" + utf8(description) + "\"");

@@ -1,6 +1,6 @@
 #include "tools/service/ServiceOptions.h"
 
-#include "client/ServiceProtocol.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 namespace kadrel::tools {
 
 std::string usage() {
-    namespace protocol = com::VornDelvarine::client;
+    namespace protocol = com::VornDelvarine::protocol;
     const std::string replySize = std::to_string(protocol::statusReplySize);
     const std::string dataCapacity = std::to_string(protocol::dataCapacity);
     // The names and sizes as the library forms them, so that the text cannot
@@ -260,7 +260,7 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
         }
         if (port.uploadReplies.empty()) {
             // The answer that means "done", without its NUL.
-            const std::string_view finish = com::VornDelvarine::client::finishReply;
+            const std::string_view finish = com::VornDelvarine::protocol::finishReply;
             port.uploadReplies.push_back(Bytes(finish.begin(), finish.end()));
         }
         if (port.statusReplies.empty()) {

@@ -2,7 +2,7 @@
 // played by the test.
 
 #include "tests/unit/printer/PrinterTest.h"
-#include "tests/unit/support/FakeSpooler.h"
+#include "harness/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 

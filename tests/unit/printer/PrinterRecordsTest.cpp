@@ -3,7 +3,7 @@
 
 #include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "tests/unit/support/FakeSpooler.h"
+#include "harness/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "harness/CallTableOverride.h"
 #include "harness/HeapProbe.h"
-#include "tests/unit/support/FakeSpooler.h"
-#include "tests/unit/support/MessagePipe.h"
-#include "tests/support/ObjectHeapProbe.h"
+#include "harness/FakeSpooler.h"
+#include "harness/MessagePipe.h"
+#include "harness/ObjectHeapProbe.h"
 #include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
 #include "harness/HeapProbe.h"
-#include "tests/support/ObjectHeapProbe.h"
+#include "harness/ObjectHeapProbe.h"
 
 #include <gtest/gtest.h>
 

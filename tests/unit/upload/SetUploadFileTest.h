@@ -4,7 +4,7 @@
 
 #include "harness/CallTableOverride.h"
 #include "tests/support/ExpectedProtocol.h"
-#include "tests/unit/support/MessagePipe.h"
+#include "harness/MessagePipe.h"
 #include "tools/common/Outcome.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace com::VornDelvarine::client {
+namespace com::VornDelvarine::protocol {
 
 // Whether a port name would take a service's pipe name out of the pipe
 // namespace. Windows collapses "." and ".." segments of a \\.\ name before it
@@ -73,4 +73,4 @@ inline PortNameScan scanPortName(const wchar_t* portName) noexcept {
     return {std::wstring_view(portName, static_cast<std::size_t>(end - portName)), false};
 }
 
-} // namespace com::VornDelvarine::client
+} // namespace com::VornDelvarine::protocol

@@ -16,7 +16,7 @@
 // caller waits for the service. The library, the stand-in service, the
 // command-line client and the benchmark all take these from here; the tests
 // keep a copy of their own, so that a wrong value here still fails them.
-namespace com::VornDelvarine::client {
+namespace com::VornDelvarine::protocol {
 
 // The names under which the service serves a port, each made of a prefix and
 // the port name.
@@ -199,4 +199,4 @@ inline std::wstring uploadSemaphoreName(std::wstring_view portName) {
     return serviceObjectName(uploadSemaphorePrefix, portName.substr(0, semaphorePortLength));
 }
 
-} // namespace com::VornDelvarine::client
+} // namespace com::VornDelvarine::protocol

@@ -1,4 +1,4 @@
-#include "tests/unit/support/FakeSpooler.h"
+#include "harness/FakeSpooler.h"
 
 #include <algorithm>
 #include <cstring>
