@@ -24,7 +24,7 @@
 #include "spooler/RecordBuffers.h"
 #include "spooler/Win32Printer.h"
 #include "tools/common/Handle.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <algorithm>
 #include <chrono>
@@ -156,8 +156,8 @@ AllocationFigure countAllocations(const char* function, const Call& call,
     for (int i = 0; i < 20; ++i) {
         call();
     }
-    tools::Outcome outcome{FALSE, ERROR_SUCCESS};
-    CallAllocations counted = allocationsDuring([&] { outcome = tools::outcomeOf(call); });
+    tools::CallOutcome outcome{FALSE, ERROR_SUCCESS};
+    CallAllocations counted = allocationsDuring([&] { outcome = tools::observeCall(call); });
     AllocationFigure figure{function, expected.size(), outcome, std::move(counted), {}};
     figure.explained = explain(figure.counted.made, std::move(expected));
     return figure;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <windows.h>
 
@@ -68,7 +68,7 @@ Throughput throughput(int threads, int callsPerThread, const Call& call);
 struct WaitCost {
     double wallMs;
     double threadCpuMs;
-    tools::Outcome outcome;
+    tools::CallOutcome outcome;
 };
 
 WaitCost waitCost(const Call& call);

@@ -9,7 +9,7 @@
 #include "spooler/RecordBuffers.h"
 #include "spooler/SpoolerCalls.h"
 #include "spooler/Win32Printer.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -31,7 +31,7 @@ namespace {
 
 namespace vorn = com::VornDelvarine;
 namespace protocol = com::VornDelvarine::protocol;
-using tools::Outcome;
+using tools::CallOutcome;
 
 // A sample times this many calls in a row: one call is a few hundred
 // nanoseconds, too short for a clock reading of its own.
@@ -234,8 +234,8 @@ bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text)
     return true;
 }
 
-BOOL reported(Outcome outcome) noexcept {
-    ::SetLastError(outcome.error);
+BOOL reported(CallOutcome outcome) noexcept {
+    ::SetLastError(outcome.lastError);
     return outcome.result;
 }
 
@@ -283,7 +283,7 @@ bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& r
 // The design's three blocks (the printer object, the level-2 buffer object
 // and its record block), each made as the library makes it and freed in the
 // library's order before the last-error value is set.
-Outcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
+CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
     const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
 
@@ -332,8 +332,8 @@ BOOL bareStatusQuery(const wchar_t* printerName, PrinterStatusRecord& record) {
 
 // No heap block: both names are built on the stack from one length scan of
 // the port name.
-Outcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
-                        const wchar_t* uploadParameter) {
+CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
+                            const wchar_t* uploadParameter) {
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
     const std::wstring_view port(portName);
     NameBlock pipeName;
@@ -377,11 +377,11 @@ struct Side {
     PrinterStatusRecord* record; // what the call fills; null for an upload
 };
 
-constexpr DWORD poisonedError = 0xDEADBEEF;
+using tools::lastErrorPoison;
 
 // Whatever a call must write is poisoned first, so that "filled" is proven.
 void poison(const Side& side) noexcept {
-    ::SetLastError(poisonedError);
+    ::SetLastError(lastErrorPoison);
     if (side.record != nullptr) {
         std::memset(side.record, 0xCC, sizeof(*side.record));
     }

@@ -48,7 +48,7 @@ void printAllocations(const AllocationFigure& figure) {
                 figure.counted.overflowed ? "   (more than recorded: count too low)" : "");
     if (!figure.outcome.result) {
         std::printf("    the counted call failed: result 0, last error %lu\n",
-                    figure.outcome.error);
+                    figure.outcome.lastError);
     }
     for (const ExplainedAllocation& each : figure.explained) {
         std::printf(blockLine, nameOf(each.allocation.path),
@@ -65,7 +65,7 @@ std::pair<std::string, std::string> outcomeTexts(const WaitFigure& figure) {
             return {"mixed", "mixed"};
         }
     }
-    return {std::to_string(first.outcome.result), std::to_string(first.outcome.error)};
+    return {std::to_string(first.outcome.result), std::to_string(first.outcome.lastError)};
 }
 
 template <class Field>

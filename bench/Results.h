@@ -3,7 +3,7 @@
 #include "bench/AllocationCount.h"
 #include "bench/Measure.h"
 #include "bench/OwnCost.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <vector>
 
@@ -15,8 +15,8 @@ constexpr double uploadRatioTarget = 1.02;
 
 struct AllocationFigure {
     const char* function;
-    std::size_t needed;     // the blocks this call cannot do without
-    tools::Outcome outcome; // of the counted call
+    std::size_t needed;         // the blocks this call cannot do without
+    tools::CallOutcome outcome; // of the counted call
     CallAllocations counted;
     std::vector<ExplainedAllocation> explained;
 };

@@ -1,6 +1,6 @@
 #include "kadrel.h"
 
-#include "client/CallOutcome.h"
+#include "client/ExportedCall.h"
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
 #include "protocol/PortName.h"

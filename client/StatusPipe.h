@@ -2,7 +2,7 @@
 
 #include "kadrel.h"
 
-#include "client/CallOutcome.h"
+#include "client/ExportedCall.h"
 
 namespace com::VornDelvarine::client {
 

@@ -2,7 +2,7 @@
 
 namespace com::VornDelvarine::test {
 
-std::wstring quoted(const std::wstring& argument) {
+std::wstring commandLineArgument(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
         return argument;
     }
@@ -23,9 +23,9 @@ std::wstring quoted(const std::wstring& argument) {
 }
 
 std::wstring commandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
-    std::wstring line = quoted(program);
+    std::wstring line = commandLineArgument(program);
     for (const std::wstring& argument : arguments) {
-        line += L" " + quoted(argument);
+        line += L" " + commandLineArgument(argument);
     }
     return line;
 }

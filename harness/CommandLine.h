@@ -7,7 +7,7 @@ namespace com::VornDelvarine::test {
 
 // `argument` quoted so that CommandLineToArgvW and the C runtime give it
 // back unchanged.
-std::wstring quoted(const std::wstring& argument);
+std::wstring commandLineArgument(const std::wstring& argument);
 
 // A command line for CreateProcessW: `program` and `arguments`, each quoted.
 std::wstring commandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);

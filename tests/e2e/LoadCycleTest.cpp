@@ -8,7 +8,7 @@
 #include "tests/e2e/support/ProcessResources.h"
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/support/PoisonedRecord.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
-using kadrel::tools::outcomeOf;
+using kadrel::tools::CallOutcome;
+using kadrel::tools::observeCall;
 
 constexpr int cycles = 3000;
 // Cycles before the heap and thread baseline: the system's own DLLs (the
@@ -64,27 +64,27 @@ protected:
         const bool narrowSucceeds = cycle % 10 == 5;
         PrinterStatusRecord record = poisonedRecord();
 
-        const Outcome wideStatus = outcomeOf([&] {
+        const CallOutcome wideStatus = observeCall([&] {
             return kadrel.getVornPrinterStatusW(
                 (wideSucceeds ? printer_.name() : unknownPrinter_).c_str(), &record);
         });
-        const Outcome narrowStatus = outcomeOf([&] {
+        const CallOutcome narrowStatus = observeCall([&] {
             return kadrel.getVornPrinterStatusA(
                 (narrowSucceeds ? printerNarrow_ : unknownNarrow_).c_str(), &record);
         });
         // Refused before any wait: a port name that would leave the pipe
         // namespace, and a NULL one.
-        const Outcome wideUpload = outcomeOf([&] {
+        const CallOutcome wideUpload = observeCall([&] {
             return kadrel.setUploadFileW(wideSucceeds ? port_.c_str() : L"x\\..\\y", L"f", L"p");
         });
-        const Outcome narrowUpload = outcomeOf([&] {
+        const CallOutcome narrowUpload = observeCall([&] {
             return kadrel.setUploadFileA(narrowSucceeds ? portNarrow_.c_str() : nullptr, "f", "p");
         });
 
-        const Outcome succeeded{TRUE, 0};
-        const Outcome unknown{FALSE, ERROR_ACCESS_DENIED};
-        const Outcome refusedName{FALSE, ERROR_INVALID_NAME};
-        const Outcome nullPort{FALSE, ERROR_INVALID_PARAMETER};
+        const CallOutcome succeeded{TRUE, 0};
+        const CallOutcome unknown{FALSE, ERROR_ACCESS_DENIED};
+        const CallOutcome refusedName{FALSE, ERROR_INVALID_NAME};
+        const CallOutcome nullPort{FALSE, ERROR_INVALID_PARAMETER};
         ASSERT_EQ(wideStatus, wideSucceeds ? succeeded : unknown) << "cycle " << cycle;
         ASSERT_EQ(narrowStatus, narrowSucceeds ? succeeded : unknown) << "cycle " << cycle;
         ASSERT_EQ(wideUpload, wideSucceeds ? succeeded : refusedName) << "cycle " << cycle;

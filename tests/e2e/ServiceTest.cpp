@@ -11,7 +11,7 @@
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
 #include "tools/common/Handle.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
-using kadrel::tools::outcomeOf;
+using kadrel::tools::CallOutcome;
+using kadrel::tools::observeCall;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -56,18 +56,18 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     expectRefusedStart(second, "upload pipe \"" + ascii(protocol::uploadPipeName(port)) + "\"");
     EXPECT_TRUE(contains(second.err, "another process serves this port")) << second.err;
 
-    std::future<Outcome> upload = startUpload(port);
+    std::future<CallOutcome> upload = startUpload(port);
     EXPECT_EQ(upload.wait_for(heldFor), std::future_status::timeout)
         << "the refused service admitted a caller";
     ::SetEvent(admit.get());
-    EXPECT_EQ(finishWithin(std::move(upload)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(finishWithin(std::move(upload)), (CallOutcome{TRUE, 0}));
     EXPECT_TRUE(first.waitForLine("upload port=\"" + ascii(port) + "\""));
 
     PrinterStatusRecord record = poisonedRecord();
-    EXPECT_EQ(outcomeOf([&] {
+    EXPECT_EQ(observeCall([&] {
                   return kadrelLibrary().getVornPrinterStatusW(printer.name().c_str(), &record);
               }),
-              (Outcome{TRUE, 0}));
+              (CallOutcome{TRUE, 0}));
     EXPECT_EQ(record.value3, 7u);
     EXPECT_TRUE(first.waitForLine("status port=\"" + ascii(port) + "\""));
 }
@@ -166,10 +166,10 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
 TEST(Service, OpensTheSemaphoreThatAWaitingCallerMade) {
     const std::wstring port = uniqueName(L"waited");
     // With no service yet, the caller makes the semaphore with count 0 and waits.
-    std::future<Outcome> upload = startUpload(port);
+    std::future<CallOutcome> upload = startUpload(port);
     ASSERT_EQ(upload.wait_for(heldFor), std::future_status::timeout);
     ServiceProcess started({L"--port", port});
-    EXPECT_EQ(finishWithin(std::move(upload)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(finishWithin(std::move(upload)), (CallOutcome{TRUE, 0}));
 }
 
 // The service's semaphore for a port, as a caller that takes its turn and
@@ -193,10 +193,10 @@ TEST(AdmitTimeout, NextCallerIsAdmittedWhenTheAdmittedOneNeverCalls) {
     ASSERT_TRUE(takeTurn(semaphore));
     const auto taken = Clock::now();
 
-    std::future<Outcome> upload = startUpload(port);
+    std::future<CallOutcome> upload = startUpload(port);
     EXPECT_EQ(upload.wait_for(heldFor), std::future_status::timeout)
         << "the next caller was admitted while the turn was still held";
-    EXPECT_EQ(finishWithin(std::move(upload)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(finishWithin(std::move(upload)), (CallOutcome{TRUE, 0}));
     EXPECT_GE(Clock::now() - taken, 900ms);
 
     const std::string readmitted = "readmitted port=\"" + ascii(port) + "\"";
@@ -223,7 +223,7 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     // the turn is used.
     ::Sleep(3500);
     ASSERT_TRUE(takeTurn(semaphore));
-    std::future<Outcome> next = startUpload(port);
+    std::future<CallOutcome> next = startUpload(port);
     // A caller that uses its turn within the timeout keeps it to itself,
     // however long the turn waited for it.
     EXPECT_EQ(next.wait_for(1s), std::future_status::timeout)
@@ -237,7 +237,7 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
         << ::GetLastError();
     EXPECT_EQ(std::string(reply, read), protocol::uploadDone);
     // The served upload admits the next caller.
-    EXPECT_EQ(finishWithin(std::move(next)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(finishWithin(std::move(next)), (CallOutcome{TRUE, 0}));
 
     started.stop();
     for (const std::string& line : started.lines()) {
@@ -262,7 +262,7 @@ TEST(AdmitTimeout, ATurnWhoseCallerIsConnectedDoesNotLapse) {
     ASSERT_TRUE(::SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr));
 
     // Connected, the request not yet sent, for longer than the timeout.
-    std::future<Outcome> next = startUpload(port);
+    std::future<CallOutcome> next = startUpload(port);
     EXPECT_EQ(next.wait_for(2s), std::future_status::timeout)
         << "the next caller was admitted while the turn was in use";
     const std::uint64_t request[2] = {0, 0};
@@ -274,7 +274,7 @@ TEST(AdmitTimeout, ATurnWhoseCallerIsConnectedDoesNotLapse) {
     EXPECT_EQ(std::string(reply, bytes), protocol::uploadDone);
     pipe.reset();
     // The served upload admits the next caller.
-    EXPECT_EQ(finishWithin(std::move(next)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(finishWithin(std::move(next)), (CallOutcome{TRUE, 0}));
 
     started.stop();
     for (const std::string& line : started.lines()) {

@@ -7,7 +7,7 @@
 #include "tests/e2e/support/StartCall.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
-using kadrel::tools::outcomeOf;
+using kadrel::tools::CallOutcome;
+using kadrel::tools::observeCall;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Reply = std::vector<std::uint8_t>;
 
-Outcome queryStatus(const std::wstring& printer, PrinterStatusRecord* record) {
-    return outcomeOf(
+CallOutcome queryStatus(const std::wstring& printer, PrinterStatusRecord* record) {
+    return observeCall(
         [&] { return kadrelLibrary().getVornPrinterStatusW(printer.c_str(), record); });
 }
 
@@ -67,7 +67,7 @@ TEST(Status, PrintersPortNamesThePipeThatGetsTheStatusRequest) {
     ServedPrinters served({L"fields:value3=7"});
     PrinterStatusRecord record = poisonedRecord();
 
-    EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+    EXPECT_EQ(queryStatus(served.printer(0), &record), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(record.value3, 7u);
     EXPECT_EQ(served.service().waitForLine("status port="),
               "status port=\"" + ascii(served.port(0)) + R"(" request="status\x00")");
@@ -83,7 +83,7 @@ TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
     ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
 
-    ASSERT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+    ASSERT_EQ(queryStatus(served.printer(0), &record), (CallOutcome{TRUE, 0}));
 
     PrinterStatusRecord expected = poisonedRecord();
     auto* expectedBytes = reinterpret_cast<std::uint8_t*>(&expected);
@@ -107,7 +107,7 @@ TEST(Status, ReplyLandsFieldByFieldLeavingReservedAndSpareDataUntouched) {
 TEST(Status, UnusableReplyLeavesTheRecordUntouched) {
     struct Case {
         std::wstring reply;
-        Outcome expected;
+        CallOutcome expected;
     };
     const std::vector<Case> cases = {
         {hexReply(Reply(protocol::statusReplySize - 1, 1)), {FALSE, ERROR_NOT_READY}},
@@ -137,7 +137,7 @@ TEST(Status, ReplyWhoseOnlyNonzeroByteIsUnmappedIsUsable) {
     ServedPrinters served({hexReply(reply)});
     PrinterStatusRecord record = poisonedRecord();
 
-    EXPECT_EQ(queryStatus(served.printer(0), &record), (Outcome{TRUE, 0}));
+    EXPECT_EQ(queryStatus(served.printer(0), &record), (CallOutcome{TRUE, 0}));
 
     PrinterStatusRecord expected = poisonedRecord();
     for (const protocol::ReplyField& field : protocol::replyFields) {
@@ -154,13 +154,13 @@ TEST(Status, DataLengthDecidesHowMuchOfDataIsWritten) {
     ServedPrinters served({L"fields:value0=1,dataLength=0,data=" + data, L"fields:data=" + data});
 
     PrinterStatusRecord none = poisonedRecord();
-    EXPECT_EQ(queryStatus(served.printer(0), &none), (Outcome{TRUE, 0}));
+    EXPECT_EQ(queryStatus(served.printer(0), &none), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(none.dataLength, 0u);
     EXPECT_EQ(std::vector<std::uint8_t>(none.data, none.data + protocol::dataCapacity),
               Reply(protocol::dataCapacity, recordPoison));
 
     PrinterStatusRecord full = poisonedRecord();
-    EXPECT_EQ(queryStatus(served.printer(1), &full), (Outcome{TRUE, 0}));
+    EXPECT_EQ(queryStatus(served.printer(1), &full), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(full.dataLength, protocol::dataCapacity);
     for (std::size_t i = 0; i < protocol::dataCapacity; ++i) {
         EXPECT_EQ(full.data[i], 0xA0 + i % 16) << "data[" << i << "]";
@@ -170,7 +170,7 @@ TEST(Status, DataLengthDecidesHowMuchOfDataIsWritten) {
 TEST(Status, UnknownPrinterGivesAccessDenied) {
     PrinterStatusRecord record = poisonedRecord();
     EXPECT_EQ(queryStatus(uniqueName(L"no-such-printer"), &record),
-              (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+              (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
     EXPECT_TRUE(sameBytes(record, poisonedRecord()));
 }
 
@@ -179,7 +179,7 @@ TEST(Status, NoServiceGivesFileNotFoundAfterAboutOneSecond) {
     PrinterStatusRecord record = poisonedRecord();
 
     const auto start = Clock::now();
-    EXPECT_EQ(queryStatus(printer.name(), &record), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(queryStatus(printer.name(), &record), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, 900ms);
     EXPECT_LE(elapsed, 5000ms);
@@ -194,10 +194,10 @@ TEST(Status, PortNameThatWouldLeaveThePipeNamespaceIsRefused) {
     const TestPrinter printer(uniqueName(L"climbing"), L"x\\..\\" + victim);
     const auto record = std::make_shared<PrinterStatusRecord>(poisonedRecord());
 
-    std::future<Outcome> wide = startCall([name = printer.name(), record] {
+    std::future<CallOutcome> wide = startCall([name = printer.name(), record] {
         return kadrelLibrary().getVornPrinterStatusW(name.c_str(), record.get());
     });
-    std::future<Outcome> narrow = startCall([name = ascii(printer.name()), record] {
+    std::future<CallOutcome> narrow = startCall([name = ascii(printer.name()), record] {
         return kadrelLibrary().getVornPrinterStatusA(name.c_str(), record.get());
     });
     const bool returned = wide.wait_for(5s) == std::future_status::ready &&
@@ -205,20 +205,21 @@ TEST(Status, PortNameThatWouldLeaveThePipeNamespaceIsRefused) {
     EXPECT_FALSE(pipe.connected()) << "a call connected to the other pipe";
     ASSERT_TRUE(returned) << "a call did not return";
 
-    EXPECT_EQ(wide.get(), (Outcome{FALSE, ERROR_INVALID_NAME}));
-    EXPECT_EQ(narrow.get(), (Outcome{FALSE, ERROR_INVALID_NAME}));
+    EXPECT_EQ(wide.get(), (CallOutcome{FALSE, ERROR_INVALID_NAME}));
+    EXPECT_EQ(narrow.get(), (CallOutcome{FALSE, ERROR_INVALID_NAME}));
     EXPECT_TRUE(sameBytes(*record, poisonedRecord()));
 }
 
 TEST(Status, NullArgumentsAreRefusedAtOnce) {
     const KadrelLibrary& kadrel = kadrelLibrary();
     PrinterStatusRecord record = poisonedRecord();
-    const Outcome refused{FALSE, ERROR_INVALID_PARAMETER};
-    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusW(nullptr, &record); }), refused);
-    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusW(L"printer", nullptr); }),
+    const CallOutcome refused{FALSE, ERROR_INVALID_PARAMETER};
+    EXPECT_EQ(observeCall([&] { return kadrel.getVornPrinterStatusW(nullptr, &record); }), refused);
+    EXPECT_EQ(observeCall([&] { return kadrel.getVornPrinterStatusW(L"printer", nullptr); }),
               refused);
-    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusA(nullptr, &record); }), refused);
-    EXPECT_EQ(outcomeOf([&] { return kadrel.getVornPrinterStatusA("printer", nullptr); }), refused);
+    EXPECT_EQ(observeCall([&] { return kadrel.getVornPrinterStatusA(nullptr, &record); }), refused);
+    EXPECT_EQ(observeCall([&] { return kadrel.getVornPrinterStatusA("printer", nullptr); }),
+              refused);
     EXPECT_TRUE(sameBytes(record, poisonedRecord()));
 }
 
@@ -232,10 +233,10 @@ TEST(Status, NarrowNameWithByteE9FindsThePrinterNamedWithUE9) {
     }
     PrinterStatusRecord record = poisonedRecord();
 
-    EXPECT_EQ(outcomeOf([&] {
+    EXPECT_EQ(observeCall([&] {
                   return kadrelLibrary().getVornPrinterStatusA(narrowName.c_str(), &record);
               }),
-              (Outcome{TRUE, 0}));
+              (CallOutcome{TRUE, 0}));
     EXPECT_EQ(record.value3, 7u);
 }
 
@@ -246,7 +247,7 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
                           // Room to spare: an instance between two callers
                           // is briefly not listening.
                           {L"--instances", std::to_wstring(2 * threads)});
-    std::vector<std::array<Outcome, callsPerThread>> outcomes(threads);
+    std::vector<std::array<CallOutcome, callsPerThread>> outcomes(threads);
     std::vector<std::array<PrinterStatusRecord, callsPerThread>> records(threads);
     std::vector<std::thread> callers;
     for (int t = 0; t < threads; ++t) {
@@ -263,7 +264,7 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
     for (int t = 0; t < threads; ++t) {
         for (int c = 0; c < callsPerThread; ++c) {
             SCOPED_TRACE("thread " + std::to_string(t) + " call " + std::to_string(c));
-            EXPECT_EQ(outcomes[t][c], (Outcome{TRUE, 0}));
+            EXPECT_EQ(outcomes[t][c], (CallOutcome{TRUE, 0}));
             EXPECT_EQ(records[t][c].value3, 7u);
             EXPECT_EQ(records[t][c].byte1, 2u);
             EXPECT_EQ(records[t][c].dataLength, 2u);

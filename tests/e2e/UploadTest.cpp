@@ -6,7 +6,7 @@
 #include "tests/e2e/support/Uploads.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Handle.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
+using kadrel::tools::CallOutcome;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -40,7 +40,7 @@ std::vector<std::string> uploadLines(ServiceProcess& service, const std::wstring
 
 struct ReplyCase {
     std::wstring reply; // as the service's --upload-reply takes it
-    Outcome expected;
+    CallOutcome expected;
 };
 
 TEST(Upload, ServiceReplyGivesResultAndLastError) {
@@ -77,7 +77,7 @@ TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     ASSERT_TRUE(semaphore);
 
     const auto start = Clock::now();
-    EXPECT_EQ(upload(port), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(upload(port), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     const auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, 900ms);
     EXPECT_LE(elapsed, 5000ms);
@@ -87,7 +87,7 @@ TEST(Upload, PortNameThatWouldLeaveThePipeNamespaceIsRefused) {
     // "\\.\pipe\vorndelvarineprinterupload.x\..\<victim>" would name this pipe.
     const std::wstring victim = uniqueName(L"victim");
     const ListeningPipe pipe(L"\\\\.\\pipe\\" + victim);
-    const Outcome refused{FALSE, ERROR_INVALID_NAME};
+    const CallOutcome refused{FALSE, ERROR_INVALID_NAME};
 
     EXPECT_EQ(upload(L"x\\..\\" + victim), refused);
     EXPECT_EQ(uploadNarrow("x/../" + ascii(victim), "f", "p"), refused);
@@ -116,7 +116,7 @@ TEST(Upload, ServiceReadsExactlyTheCallersTexts) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         // Each served upload admits the next caller.
-        EXPECT_EQ(upload(port, cases[i].file, cases[i].parameter), (Outcome{TRUE, 0}));
+        EXPECT_EQ(upload(port, cases[i].file, cases[i].parameter), (CallOutcome{TRUE, 0}));
     }
     const std::vector<std::string> seen = uploadLines(service, port, cases.size());
     ASSERT_EQ(seen.size(), cases.size());
@@ -130,8 +130,9 @@ TEST(Upload, NarrowCallSendsWideCopiesWithEachByteAsItsCodeUnit) {
     const std::wstring port = uniqueName(L"narrow");
     ServiceProcess service({L"--port", port});
 
-    EXPECT_EQ(uploadNarrow(ascii(port), "caf\xE9.prn", "r\xE9sum\xE9 \xFF"), (Outcome{TRUE, 0}));
-    EXPECT_EQ(uploadNarrow(ascii(port), std::nullopt, "p"), (Outcome{TRUE, 0}));
+    EXPECT_EQ(uploadNarrow(ascii(port), "caf\xE9.prn", "r\xE9sum\xE9 \xFF"),
+              (CallOutcome{TRUE, 0}));
+    EXPECT_EQ(uploadNarrow(ascii(port), std::nullopt, "p"), (CallOutcome{TRUE, 0}));
 
     const std::vector<std::string> seen = uploadLines(service, port, 2);
     ASSERT_EQ(seen.size(), 2u);
@@ -148,8 +149,8 @@ TEST(Upload, ServiceRefusesAnUnreadableAddressAndGoesOn) {
     EXPECT_EQ(finishWithin(startCall([port, unmapped] {
                   return kadrelLibrary().setUploadFileW(port.c_str(), unmapped, L"ok");
               })),
-              (Outcome{TRUE, 1}));
-    EXPECT_EQ(upload(port), (Outcome{TRUE, 0}));
+              (CallOutcome{TRUE, 1}));
+    EXPECT_EQ(upload(port), (CallOutcome{TRUE, 0}));
 
     const std::vector<std::string> seen = uploadLines(service, port, 2);
     ASSERT_EQ(seen.size(), 2u);
@@ -170,7 +171,7 @@ TEST(Upload, ServiceRefusesMalformedRequestsAndGoesOn) {
             << ::GetLastError();
         EXPECT_EQ(std::string(reply, read), "refused");
     }
-    EXPECT_EQ(upload(port), (Outcome{TRUE, 0}));
+    EXPECT_EQ(upload(port), (CallOutcome{TRUE, 0}));
     EXPECT_TRUE(service.waitForLine(uploadLinePrefix(port) + "refused request-size=>64"));
 }
 
@@ -185,7 +186,7 @@ protected:
     }
 
     // The call is still held after a while, and passes once admitted.
-    Outcome expectHeldUntilAdmitted(std::future<Outcome> call) {
+    CallOutcome expectHeldUntilAdmitted(std::future<CallOutcome> call) {
         EXPECT_EQ(call.wait_for(heldFor), std::future_status::timeout) << "the caller was not held";
         ::SetEvent(admit.get());
         return finishWithin(std::move(call));
@@ -199,9 +200,9 @@ TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
     const std::wstring port = uniqueName(L"admit");
     startService(port);
 
-    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (CallOutcome{TRUE, 0}));
     // The first caller's count is not given back by the library.
-    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (Outcome{TRUE, 0}));
+    EXPECT_EQ(expectHeldUntilAdmitted(startUpload(port)), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(uploadLines(*service, port, 2).size(), 2u);
 }
 
@@ -218,7 +219,7 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     ASSERT_TRUE(whole);
     ASSERT_TRUE(first224);
 
-    std::future<Outcome> call = startUpload(port);
+    std::future<CallOutcome> call = startUpload(port);
     ASSERT_TRUE(::ReleaseSemaphore(whole.get(), 1, nullptr));
     EXPECT_EQ(call.wait_for(heldFor), std::future_status::timeout)
         << "the caller passed the semaphore of the whole name";

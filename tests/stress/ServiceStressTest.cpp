@@ -10,7 +10,7 @@
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
 #include "harness/ObjectHeapProbe.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
-using kadrel::tools::outcomeOf;
+using kadrel::tools::CallOutcome;
+using kadrel::tools::observeCall;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -99,7 +99,7 @@ StatusContents contentsFor(int caller, std::uint32_t salt, std::size_t dataLengt
 // One reply the service sends, and what the caller must see for it.
 struct Answer {
     std::wstring reply; // as the service's --status-reply or --upload-reply takes it
-    Outcome outcome;
+    CallOutcome outcome;
     PrinterStatusRecord record; // poison where the record must stay untouched
 };
 
@@ -147,11 +147,11 @@ std::vector<Answer> uploadAnswers() {
 
 // Errors of a call that the service never answered: it was stopping, or not
 // there yet. Only calls made while the service was being restarted may see them.
-bool isUnanswered(const Outcome& outcome) {
+bool isUnanswered(const CallOutcome& outcome) {
     if (outcome.result) {
         return false;
     }
-    switch (outcome.error) {
+    switch (outcome.lastError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_BROKEN_PIPE:
     case ERROR_BAD_PIPE:
@@ -164,13 +164,13 @@ bool isUnanswered(const Outcome& outcome) {
     }
 }
 
-std::string describe(const Outcome& outcome) {
-    return std::to_string(outcome.result) + "/" + std::to_string(outcome.error);
+std::string describe(const CallOutcome& outcome) {
+    return std::to_string(outcome.result) + "/" + std::to_string(outcome.lastError);
 }
 
 struct Call {
     bool upload;
-    Outcome outcome;
+    CallOutcome outcome;
     ULONGLONG startMs;
     ULONGLONG endMs;
     std::wstring file; // uploads: the file text sent
@@ -233,7 +233,7 @@ protected:
         for (int i = 0; i < statusCallsPerCaller; ++i) {
             Call status{false, {}, ::GetTickCount64(), 0, {}, poisonedRecord()};
             status.outcome =
-                outcomeOf([&] { return GetVornPrinterStatusW(printer.c_str(), &status.record); });
+                observeCall([&] { return GetVornPrinterStatusW(printer.c_str(), &status.record); });
             status.endMs = ::GetTickCount64();
             log.push_back(status);
             ++callsDone;
@@ -241,7 +241,7 @@ protected:
                 Call upload{true, {}, ::GetTickCount64(), 0, {}, poisonedRecord()};
                 upload.file =
                     L"stress-" + std::to_wstring(caller) + L"-" + std::to_wstring(i) + L".prn";
-                upload.outcome = outcomeOf([&] {
+                upload.outcome = observeCall([&] {
                     return SetUploadFileW(ports[caller].c_str(), upload.file.c_str(), L"copies=1");
                 });
                 upload.endMs = ::GetTickCount64();

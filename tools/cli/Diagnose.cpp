@@ -3,10 +3,11 @@
 #include "kadrel.h"
 
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
@@ -26,10 +27,6 @@ namespace {
 
 // Enough to recognise a misspelt name among them.
 constexpr std::size_t printersShown = 5;
-
-std::string quote(const std::wstring& text) {
-    return "\"" + utf8(text) + "\"";
-}
 
 // The lines of one walk, and whether any step failed.
 class Walk {
@@ -79,9 +76,9 @@ std::string whatTheSpoolerKnows() {
     if (names->empty()) {
         return "; it knows no printer at all: register one with kadrel-cli add-printer NAME PORT";
     }
-    std::string text = "; it knows " + quote(names->front());
+    std::string text = "; it knows " + quoted(names->front());
     for (std::size_t i = 1; i < names->size() && i < printersShown; ++i) {
-        text += ", " + quote((*names)[i]);
+        text += ", " + quoted((*names)[i]);
     }
     if (names->size() > printersShown) {
         text += " and " + std::to_string(names->size() - printersShown) + " more";
@@ -94,7 +91,7 @@ bool portNameAccepted(Walk& walk, const std::wstring& port) {
     if (!leavesPipeNamespace(port)) {
         return true;
     }
-    walk.failed(3, "port " + quote(port) + ": " +
+    walk.failed(3, "port " + quoted(port) + ": " +
                        errorMeaning(Operation::status, ERROR_INVALID_NAME) +
                        " (the library answers 0 with last error 123, ERROR_INVALID_NAME); "
                        "register the printer on a port without a segment made only of dots");
@@ -102,7 +99,7 @@ bool portNameAccepted(Walk& walk, const std::wstring& port) {
 }
 
 std::string lookupFailure(const char* what, const std::wstring& name, const Presence& presence) {
-    return "the " + std::string(what) + " " + quote(name) +
+    return "the " + std::string(what) + " " + quoted(name) +
            " cannot be looked for: " + errorText(presence.error);
 }
 
@@ -111,12 +108,12 @@ void checkStatusPipe(Walk& walk, const std::wstring& port) {
     const Presence presence = pipePresence(pipe);
     switch (presence.kind) {
     case Presence::Kind::present:
-        walk.passed(4, "the status pipe " + quote(pipe) + " exists");
+        walk.passed(4, "the status pipe " + quoted(pipe) + " exists");
         return;
     case Presence::Kind::absent:
-        walk.failed(4, "no status pipe " + quote(pipe) +
+        walk.failed(4, "no status pipe " + quoted(pipe) +
                            ": no service serves this port; start the service for port " +
-                           quote(port));
+                           quoted(port));
         return;
     case Presence::Kind::unknown:
         walk.failed(4, lookupFailure("status pipe", pipe, presence));
@@ -131,18 +128,18 @@ void checkUploadObjects(Walk& walk, const std::wstring& port) {
     const Presence semaphorePresent = semaphorePresence(semaphore);
     if (pipePresent.kind == Presence::Kind::present &&
         semaphorePresent.kind == Presence::Kind::present) {
-        walk.passed(5, "the upload pipe " + quote(pipe) + " and the upload semaphore " +
-                           quote(semaphore) + " exist");
+        walk.passed(5, "the upload pipe " + quoted(pipe) + " and the upload semaphore " +
+                           quoted(semaphore) + " exist");
         return;
     }
     std::vector<std::string> faults;
     if (pipePresent.kind == Presence::Kind::absent) {
-        faults.push_back("no upload pipe " + quote(pipe));
+        faults.push_back("no upload pipe " + quoted(pipe));
     } else if (pipePresent.kind == Presence::Kind::unknown) {
         faults.push_back(lookupFailure("upload pipe", pipe, pipePresent));
     }
     if (semaphorePresent.kind == Presence::Kind::absent) {
-        faults.push_back("no upload semaphore " + quote(semaphore));
+        faults.push_back("no upload semaphore " + quoted(semaphore));
     } else if (semaphorePresent.kind == Presence::Kind::unknown) {
         faults.push_back(lookupFailure("upload semaphore", semaphore, semaphorePresent));
     }
@@ -171,12 +168,13 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     if (!forUse) {
         const DWORD error = ::GetLastError();
         walk.failed(
-            1, error == ERROR_INVALID_PRINTER_NAME
-                   ? "the spooler does not know printer " + quote(printer) + whatTheSpoolerKnows()
-                   : "the spooler cannot open printer " + quote(printer) + ": " + errorText(error));
+            1,
+            error == ERROR_INVALID_PRINTER_NAME
+                ? "the spooler does not know printer " + quoted(printer) + whatTheSpoolerKnows()
+                : "the spooler cannot open printer " + quoted(printer) + ": " + errorText(error));
         return std::nullopt;
     }
-    walk.passed(1, "the spooler knows printer " + quote(printer));
+    walk.passed(1, "the spooler knows printer " + quoted(printer));
 
     // The defaults the library opens the printer with.
     const PrinterHandle full =
@@ -206,14 +204,14 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     if (!portNameAccepted(walk, *port)) {
         return std::nullopt;
     }
-    walk.passed(3, "its port is " + quote(*port));
+    walk.passed(3, "its port is " + quoted(*port));
     return port;
 }
 
 } // namespace
 
 ExitCode diagnosePrinter(const std::wstring& printer) {
-    std::printf("diagnose printer %s\n", quote(printer).c_str());
+    std::printf("diagnose printer %s\n", quoted(printer).c_str());
     Walk walk;
     const std::optional<std::wstring> port = findPort(walk, printer);
     if (!port) {
@@ -222,8 +220,8 @@ ExitCode diagnosePrinter(const std::wstring& printer) {
     checkPort(walk, *port);
 
     PrinterStatusRecord record{};
-    const Outcome outcome =
-        outcomeOf([&] { return GetVornPrinterStatusW(printer.c_str(), &record); });
+    const CallOutcome outcome =
+        observeCall([&] { return GetVornPrinterStatusW(printer.c_str(), &record); });
     const std::string text = describeOutcome(Operation::status, outcome);
     if (outcome.result) {
         walk.passed(6, text);
@@ -234,7 +232,7 @@ ExitCode diagnosePrinter(const std::wstring& printer) {
 }
 
 ExitCode diagnosePort(const std::wstring& port) {
-    std::printf("diagnose port %s\n", quote(port).c_str());
+    std::printf("diagnose port %s\n", quoted(port).c_str());
     Walk walk;
     if (portNameAccepted(walk, port)) {
         checkPort(walk, port);

@@ -84,11 +84,11 @@ std::string errorMeaning(Operation operation, DWORD error) {
     return found != table.end() ? found->text : systemText(error);
 }
 
-std::string describeOutcome(Operation operation, const Outcome& outcome) {
+std::string describeOutcome(Operation operation, const CallOutcome& outcome) {
     return std::string(operation == Operation::upload ? "SetUploadFileW"
                                                       : "GetVornPrinterStatusW") +
            ": result " + std::to_string(outcome.result) + ", last error " +
-           std::to_string(outcome.error) + ": " + errorMeaning(operation, outcome.error);
+           std::to_string(outcome.lastError) + ": " + errorMeaning(operation, outcome.lastError);
 }
 
 } // namespace kadrel::tools

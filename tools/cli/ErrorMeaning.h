@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <windows.h>
 
@@ -16,6 +16,6 @@ std::string errorMeaning(Operation operation, DWORD error);
 
 // "GetVornPrinterStatusW: result 0, last error 2: no service: ...", the
 // function named after the operation.
-std::string describeOutcome(Operation operation, const Outcome& outcome);
+std::string describeOutcome(Operation operation, const CallOutcome& outcome);
 
 } // namespace kadrel::tools

@@ -4,7 +4,7 @@
 
 #include "protocol/ServiceProtocol.h"
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 #include "tools/common/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +26,7 @@ namespace {
 
 // One call's outcome and, when its result is 1, the record it filled.
 struct StatusQuery {
-    Outcome outcome;
+    CallOutcome outcome;
     PrinterStatusRecord record; // all zero unless the result is 1
 
     // The library writes only the fields and the first dataLength bytes of
@@ -40,7 +40,7 @@ struct StatusQuery {
 StatusQuery queryStatus(const std::wstring& printer) {
     StatusQuery query{};
     query.outcome =
-        outcomeOf([&] { return GetVornPrinterStatusW(printer.c_str(), &query.record); });
+        observeCall([&] { return GetVornPrinterStatusW(printer.c_str(), &query.record); });
     return query;
 }
 
@@ -114,8 +114,8 @@ nlohmann::ordered_json toJson(const std::wstring& printer, const StatusQuery& qu
     nlohmann::ordered_json object = {
         {"printer", utf8(printer)},
         {"result", query.outcome.result},
-        {"lastError", query.outcome.error},
-        {"meaning", errorMeaning(Operation::status, query.outcome.error)},
+        {"lastError", query.outcome.lastError},
+        {"meaning", errorMeaning(Operation::status, query.outcome.lastError)},
     };
     if (query.outcome.result) {
         nlohmann::ordered_json record = nlohmann::ordered_json::object();

@@ -2,9 +2,9 @@
 
 #include "kadrel.h"
 
-#include "tools/cli/BoundedCall.h"
+#include "tools/common/BoundedCall.h"
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/Utf8.h"
 
@@ -43,13 +43,13 @@ ExitCode upload(const UploadArguments& arguments) {
     // Owns its texts: on a timeout the call outlives this function, and the
     // service reads the texts from this process's memory.
     auto call = [port = arguments.port, file = arguments.file, parameter = arguments.parameter] {
-        return outcomeOf(
+        return observeCall(
             [&] { return SetUploadFileW(port.c_str(), file.c_str(), parameter.c_str()); });
     };
-    Outcome outcome{};
+    CallOutcome outcome{};
     if (arguments.timeoutSeconds) {
         const auto timeoutMs = static_cast<DWORD>(std::ceil(*arguments.timeoutSeconds * 1000));
-        const std::optional<Outcome> returned = callWithin<Outcome>(timeoutMs, std::move(call));
+        const std::optional<CallOutcome> returned = callWithin(timeoutMs, std::move(call));
         if (!returned) {
             std::printf("%s: no outcome within %g s: no service admitted the upload to port "
                         "\"%s\" (or, once admitted, it got no answer); giving up\n",
@@ -62,8 +62,8 @@ ExitCode upload(const UploadArguments& arguments) {
         outcome = call();
     }
     std::printf("%s\n", describeOutcome(Operation::upload, outcome).c_str());
-    return outcome.result && outcome.error == ERROR_SUCCESS ? ExitCode::success
-                                                            : ExitCode::callFailed;
+    return outcome.result && outcome.lastError == ERROR_SUCCESS ? ExitCode::success
+                                                                : ExitCode::callFailed;
 }
 
 } // namespace kadrel::tools

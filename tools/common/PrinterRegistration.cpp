@@ -2,6 +2,7 @@
 
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/SpoolerBlock.h"
+#include "tools/common/SystemError.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -19,10 +20,6 @@ namespace {
 constexpr wchar_t driverName[] = L"Wine PostScript Driver";
 constexpr wchar_t driverFile[] = L"wineps.drv";
 constexpr wchar_t environment[] = L"Windows x64";
-
-[[noreturn]] void throwLastError(const char* what) {
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
-}
 
 // Full access: registration replaces and deletes printers.
 PrinterHandle openPrinter(const std::wstring& name) noexcept {

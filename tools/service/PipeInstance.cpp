@@ -1,5 +1,7 @@
 #include "tools/service/PipeInstance.h"
 
+#include "tools/common/SystemError.h"
+
 #include <system_error>
 
 namespace kadrel::tools {
@@ -9,14 +11,6 @@ constexpr DWORD bufferSize = 4096;
 // What a caller that waits with NMPWAIT_USE_DEFAULT_WAIT waits for a free
 // instance.
 constexpr DWORD defaultCallerWaitMs = 5000;
-
-[[noreturn]] void throwError(DWORD error, const char* what) {
-    throw std::system_error(static_cast<int>(error), std::system_category(), what);
-}
-
-[[noreturn]] void throwLastError(const char* what) {
-    throwError(::GetLastError(), what);
-}
 
 DWORD instancesOf(HANDLE pipe) noexcept {
     DWORD instances = 0;
@@ -40,7 +34,7 @@ PipeInstance::PipeInstance(const std::wstring& name, DWORD maxInstances, bool fi
     // Wine 8 creates a "first" instance of a pipe that exists; the count of
     // instances tells, and the refusal is the one Windows gives.
     if (first && instancesOf(pipe) > 1) {
-        throwError(ERROR_ACCESS_DENIED, "CreateNamedPipeW");
+        throwSystemError(ERROR_ACCESS_DENIED, "CreateNamedPipeW");
     }
     ioDone_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ioDone_) {

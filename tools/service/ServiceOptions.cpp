@@ -1,6 +1,7 @@
 #include "tools/service/ServiceOptions.h"
 
 #include "protocol/ServiceProtocol.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -105,10 +106,6 @@ constexpr DWORD maxInstances = 64;
 
 [[noreturn]] void refuse(const std::string& message) {
     throw UsageError(message);
-}
-
-std::string quoted(std::wstring_view text) {
-    return "\"" + utf8(text) + "\"";
 }
 
 DWORD parseCount(std::wstring_view option, std::wstring_view text, DWORD maximum) {

@@ -2,7 +2,7 @@
 
 #include "harness/KadrelLibrary.h"
 #include "tests/e2e/support/StartCall.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ inline const char* pointer(const NarrowText& text) {
 
 // The outcome of a call started with startCall(), or a test failure (and
 // -1/0) when it has not returned within callBound.
-inline kadrel::tools::Outcome finishWithin(std::future<kadrel::tools::Outcome> call) {
+inline kadrel::tools::CallOutcome finishWithin(std::future<kadrel::tools::CallOutcome> call) {
     if (call.wait_for(callBound) != std::future_status::ready) {
         ADD_FAILURE() << "the upload did not return within the bound";
         return {-1, 0};
@@ -40,22 +40,22 @@ inline kadrel::tools::Outcome finishWithin(std::future<kadrel::tools::Outcome> c
 }
 
 // SetUploadFileW of the DLL on a thread of its own.
-inline std::future<kadrel::tools::Outcome> startUpload(std::wstring port,
-                                                       WideText file = L"C:\\print\\job.prn",
-                                                       WideText parameter = L"copies=1") {
+inline std::future<kadrel::tools::CallOutcome> startUpload(std::wstring port,
+                                                           WideText file = L"C:\\print\\job.prn",
+                                                           WideText parameter = L"copies=1") {
     return startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileW(port.c_str(), pointer(file), pointer(parameter));
         });
 }
 
-inline kadrel::tools::Outcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-                                     WideText parameter = L"copies=1") {
+inline kadrel::tools::CallOutcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
+                                         WideText parameter = L"copies=1") {
     return finishWithin(startUpload(std::move(port), std::move(file), std::move(parameter)));
 }
 
-inline kadrel::tools::Outcome uploadNarrow(std::string port, NarrowText file,
-                                           NarrowText parameter) {
+inline kadrel::tools::CallOutcome uploadNarrow(std::string port, NarrowText file,
+                                               NarrowText parameter) {
     return finishWithin(startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));

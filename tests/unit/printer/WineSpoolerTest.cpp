@@ -6,6 +6,7 @@
 #include "harness/CallTableOverride.h"
 #include "tests/unit/printer/PrinterTest.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(WineSpooler, UnknownNameFailsAndLeavesNothingOpen) {
     std::wstring unknown = uniqueName(L"kadrel no such printer ");
     HANDLE handle = nullptr;
     PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-    ::SetLastError(0xDEADBEEF);
+    ::SetLastError(kadrel::tools::lastErrorPoison);
     ASSERT_FALSE(::OpenPrinterW(unknown.data(), &handle, &defaults));
     const DWORD spoolerError = ::GetLastError();
     ASSERT_NE(spoolerError, 0u);
@@ -231,7 +232,7 @@ TEST_F(WineSpooler, JobThePrinterDoesNotHaveFailsInTheSizeQuery) {
     // The spooler may fail without setting the thread's last error, which the
     // size query clears before it asks: a value left from before must not
     // come through.
-    constexpr DWORD poison = 0xDEADBEEF;
+    constexpr DWORD poison = kadrel::tools::lastErrorPoison;
     DWORD needed = 0;
     ::SetLastError(ERROR_SUCCESS);
     ASSERT_FALSE(::GetJobW(own.get(), noSuchJob, 1, nullptr, 0, &needed));

@@ -10,12 +10,12 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
+using kadrel::tools::CallOutcome;
 
 const std::wstring pipePrefix(protocol::statusPipePrefix);
 
 TEST_F(GetVornPrinterStatus, AsksThePortsStatusPipeAndFillsTheRecord) {
-    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
+    EXPECT_EQ(query(), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(spooler->lastOpenedName(), L"Label printer");
     const auto* defaults =
         reinterpret_cast<const PRINTER_DEFAULTSW*>(spooler->last("OpenPrinterW").arguments[2]);
@@ -63,7 +63,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
         SCOPED_TRACE(c.what);
         world.answers = {{c.error, c.reply}};
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), (Outcome{FALSE, c.lastError}));
+        EXPECT_EQ(query(), (CallOutcome{FALSE, c.lastError}));
         EXPECT_EQ(world.pipeCalls, 1);
         EXPECT_TRUE(untouched(record));
     }
@@ -71,18 +71,18 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
 
 TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
-    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
     EXPECT_TRUE(untouched(record));
 
     // Across a wrap of the tick count as well.
     startAt(0xFFFFFFFFu - 300);
     world.pipeCalls = 0;
-    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
 
     world.answers = {{ERROR_FILE_NOT_FOUND, {}}, {ERROR_FILE_NOT_FOUND, {}}, {0, validReply()}};
-    EXPECT_EQ(query(), (Outcome{TRUE, 0}));
+    EXPECT_EQ(query(), (CallOutcome{TRUE, 0}));
 }
 
 TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePassed) {
@@ -98,7 +98,7 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
         startAt(1000);
         world.msPerPipeCall = c.elapsedAtFirstFailure;
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+        EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
         EXPECT_EQ(world.pipeCalls, c.pipeCalls);
     }
 }
@@ -119,7 +119,7 @@ TEST_F(GetVornPrinterStatus, ReportsEveryFailureBeforeTheExchangeAsAccessDenied)
         SCOPED_TRACE(c.what);
         c.arrange(freshSpooler());
         world.pipeCalls = 0;
-        EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(spooler->opened(), c.opens);
         EXPECT_EQ(spooler->closed(), c.opens);
         EXPECT_EQ(world.pipeCalls, 0);
@@ -135,11 +135,11 @@ TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesT
         world.pipeName.clear();
         record = poisonedRecord();
         if (c.refused) {
-            EXPECT_EQ(query(), (Outcome{FALSE, ERROR_INVALID_NAME}));
+            EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_INVALID_NAME}));
             EXPECT_EQ(world.pipeCalls, 0);
             EXPECT_TRUE(untouched(record));
         } else {
-            EXPECT_EQ(query(), (Outcome{TRUE, 0}));
+            EXPECT_EQ(query(), (CallOutcome{TRUE, 0}));
             EXPECT_EQ(world.pipeName, pipePrefix + c.port);
         }
         EXPECT_EQ(spooler->opened(), 1);
@@ -149,7 +149,7 @@ TEST_F(GetVornPrinterStatus, RefusesPortNamesThatLeaveThePipeNamespaceAndClosesT
 
 TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
     objects.failFrom(0);
-    EXPECT_EQ(query(), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+    EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
     EXPECT_EQ(spooler->opened(), 0);
     objects.stopFailing();
 
@@ -176,7 +176,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
             SCOPED_TRACE(failing);
             freshSpooler().portName = c.port;
             world.pipeCalls = 0;
-            Outcome outcome;
+            CallOutcome outcome;
             std::size_t failures;
             {
                 ScopedAllocationFailure failure(failing);
@@ -184,14 +184,14 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
                 failures = failure.failures();
             }
             if (failures == 0) {
-                EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+                EXPECT_EQ(outcome, (CallOutcome{TRUE, 0}));
                 EXPECT_EQ(failing, c.allocations);
                 if (c.port != nullptr) {
                     EXPECT_EQ(world.pipeName, pipePrefix + c.port) << "the whole port";
                 }
                 break;
             }
-            EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+            EXPECT_EQ(outcome, (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
             EXPECT_EQ(world.pipeCalls, 0);
             EXPECT_EQ(spooler->opened(), spooler->closed());
             EXPECT_TRUE(untouched(record));
@@ -200,7 +200,7 @@ TEST_F(GetVornPrinterStatus, ReportsExhaustedMemoryAsAccessDenied) {
 }
 
 TEST_F(GetVornPrinterStatus, RefusesNullArgumentsWithoutTouchingTheSpooler) {
-    EXPECT_EQ(query(nullptr), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(query(nullptr), (CallOutcome{FALSE, ERROR_INVALID_PARAMETER}));
     ::SetLastError(lastErrorPoison);
     EXPECT_EQ(GetVornPrinterStatusW(L"Label printer", nullptr), FALSE);
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});

@@ -10,7 +10,7 @@
 #include "harness/FakeSpooler.h"
 #include "harness/MessagePipe.h"
 #include "harness/ObjectHeapProbe.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 namespace com::VornDelvarine::test {
 
-constexpr DWORD lastErrorPoison = 0xDEADBEEF;
+using kadrel::tools::lastErrorPoison;
 
 using Reply = std::vector<std::uint8_t>;
 
@@ -118,13 +118,13 @@ protected:
     // Runs the wide function and gives its result and last-error value. What
     // the fakes record is given room first, so that every heap block made
     // during the call is the library's and must be gone when it returns.
-    kadrel::tools::Outcome query(const wchar_t* name = L"Label printer") {
+    kadrel::tools::CallOutcome query(const wchar_t* name = L"Label printer") {
         world.nextAnswer = 0;
         world.pipeName.reserve(512);
         world.request.reserve(512);
         const auto heapBefore = liveHeapBlocks();
-        const kadrel::tools::Outcome outcome =
-            kadrel::tools::outcomeOf([&] { return GetVornPrinterStatusW(name, &record); });
+        const kadrel::tools::CallOutcome outcome =
+            kadrel::tools::observeCall([&] { return GetVornPrinterStatusW(name, &record); });
         EXPECT_EQ(liveHeapBlocks(), heapBefore);
         return outcome;
     }

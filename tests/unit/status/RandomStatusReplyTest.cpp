@@ -20,7 +20,7 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
+using kadrel::tools::CallOutcome;
 
 constexpr std::size_t replyLength = protocol::statusReplySize;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -61,7 +61,7 @@ RecordBytes bytesOf(const PrinterStatusRecord& record) {
 }
 
 struct Expected {
-    Outcome outcome;
+    CallOutcome outcome;
     RecordBytes record;
 };
 
@@ -71,7 +71,7 @@ struct Expected {
 Expected expectedOutcome(const Reply& reply) {
     Expected refused{{FALSE, ERROR_NOT_READY}, bytesOf(poisonedRecord())};
     if (reply.size() > replyLength) {
-        refused.outcome.error = ERROR_MORE_DATA;
+        refused.outcome.lastError = ERROR_MORE_DATA;
         return refused;
     }
     if (reply.size() < replyLength ||
@@ -162,7 +162,7 @@ Reply drawReply(std::mt19937& engine) {
 
 // One verdict per case: everything that differs from the model, and the
 // reply that made it differ.
-::testing::AssertionResult asTheModelSays(Outcome outcome, const PrinterStatusRecord& record,
+::testing::AssertionResult asTheModelSays(CallOutcome outcome, const PrinterStatusRecord& record,
                                           const Reply& reply) {
     constexpr int bytesListed = 8;
     const Expected expected = expectedOutcome(reply);
@@ -170,9 +170,9 @@ Reply drawReply(std::mt19937& engine) {
     std::ostringstream wrong;
     wrong << std::hex << std::setfill('0');
     if (outcome != expected.outcome) {
-        wrong << "result " << outcome.result << " with last error 0x" << outcome.error
-              << ", expected " << expected.outcome.result << " with 0x" << expected.outcome.error
-              << '\n';
+        wrong << "result " << outcome.result << " with last error 0x" << outcome.lastError
+              << ", expected " << expected.outcome.result << " with 0x"
+              << expected.outcome.lastError << '\n';
     }
     int wrongBytes = 0;
     for (std::size_t i = 0; i < recordLength; ++i) {
@@ -204,7 +204,7 @@ TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
         world.pipeCalls = 0;
         record = poisonedRecord();
 
-        const Outcome outcome = query();
+        const CallOutcome outcome = query();
         EXPECT_TRUE(asTheModelSays(outcome, record, reply));
         EXPECT_EQ(world.pipeCalls, 1);
     });

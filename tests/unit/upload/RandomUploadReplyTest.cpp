@@ -14,7 +14,7 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
+using kadrel::tools::CallOutcome;
 
 constexpr std::size_t replyRoom = protocol::uploadReplyCapacity;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -23,7 +23,7 @@ const std::string finished = std::string(protocol::uploadDone) + '\0';
 
 // What the call must give for a reply, from the reply alone: done when the
 // reply is a leading part of "finish" and its NUL, however short.
-Outcome expectedOutcome(const std::string& reply) {
+CallOutcome expectedOutcome(const std::string& reply) {
     if (reply.size() > replyRoom) {
         return {FALSE, ERROR_MORE_DATA};
     }

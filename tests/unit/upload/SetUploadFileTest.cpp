@@ -13,7 +13,7 @@
 namespace com::VornDelvarine::test {
 namespace {
 
-using kadrel::tools::Outcome;
+using kadrel::tools::CallOutcome;
 
 const std::wstring pipePrefix(protocol::uploadPipePrefix);
 const std::wstring semaphorePrefix(protocol::uploadSemaphorePrefix);
@@ -43,7 +43,7 @@ TEST_F(SetUploadFile, JudgesTheReply) {
         SCOPED_TRACE(c.what);
         service.answers = {{0, c.reply}};
         service.pipeCalls = 0;
-        EXPECT_EQ(upload(), (Outcome{c.result, c.lastError}));
+        EXPECT_EQ(upload(), (CallOutcome{c.result, c.lastError}));
         EXPECT_EQ(service.pipeCalls, 1);
     }
 }
@@ -76,7 +76,7 @@ TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
         service.pipeCalls = 0;
         service.elapsedAtCall.clear();
 
-        EXPECT_EQ(upload(), (Outcome{FALSE, c.error}));
+        EXPECT_EQ(upload(), (CallOutcome{FALSE, c.error}));
         if (c.limitMs == 0) {
             EXPECT_EQ(service.pipeCalls, 1);
         } else {
@@ -92,21 +92,21 @@ TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
 TEST_F(SetUploadFile, SucceedsOnceThePipeRecovers) {
     service.answers = {
         {ERROR_FILE_NOT_FOUND, ""}, {ERROR_BROKEN_PIPE, ""}, {ERROR_BAD_PIPE, ""}, {0, done}};
-    EXPECT_EQ(upload(), (Outcome{TRUE, 0}));
+    EXPECT_EQ(upload(), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(service.pipeCalls, 4);
 }
 
 TEST_F(SetUploadFile, TickCountWrappingDuringTheRetriesDoesNoHarm) {
     startAt(0xFFFFFFFFu - 500);
     service.answers = {{ERROR_FILE_NOT_FOUND, ""}};
-    EXPECT_EQ(upload(), (Outcome{FALSE, ERROR_FILE_NOT_FOUND}));
+    EXPECT_EQ(upload(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(service.pipeCalls, 100);
 
     startAt(0xFFFFFFFFu - 30000);
     service.pipeCalls = 0;
     service.msPerPipeCall = 1000;
     service.answers = {{ERROR_BROKEN_PIPE, ""}};
-    EXPECT_EQ(upload(), (Outcome{FALSE, ERROR_BROKEN_PIPE}));
+    EXPECT_EQ(upload(), (CallOutcome{FALSE, ERROR_BROKEN_PIPE}));
     EXPECT_EQ(service.pipeCalls, 60);
 }
 
@@ -126,7 +126,7 @@ TEST_F(SetUploadFile, NamesThePipeAndTheSemaphoreAfterThePort) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port.size());
-        EXPECT_EQ(upload(c.port.c_str()), (Outcome{TRUE, 0}));
+        EXPECT_EQ(upload(c.port.c_str()), (CallOutcome{TRUE, 0}));
         EXPECT_EQ(service.pipeName, pipePrefix + c.port);
         EXPECT_EQ(service.semaphoreName, c.semaphore);
     }
@@ -147,7 +147,7 @@ TEST_F(SetUploadFile, TakesTheSemaphoreOnceAndClosesIt) {
 TEST_F(SetUploadFile, GoesOnWhenTheSemaphoreCannotBeMade) {
     service.answers = {{0, done}};
     service.semaphoreFails = true;
-    EXPECT_EQ(upload(), (Outcome{TRUE, 0}));
+    EXPECT_EQ(upload(), (CallOutcome{TRUE, 0}));
     EXPECT_EQ(service.waits, 1);
     EXPECT_EQ(service.closes, 0);
 }
@@ -163,14 +163,14 @@ TEST_F(SetUploadFile, SendsTheAddressesOfTheTextsNotTheTexts) {
     EXPECT_EQ(addresses[0], reinterpret_cast<std::uintptr_t>(file));
     EXPECT_EQ(addresses[1], reinterpret_cast<std::uintptr_t>(parameter));
 
-    EXPECT_EQ(upload(L"USB001", nullptr, nullptr), (Outcome{TRUE, 0}));
+    EXPECT_EQ(upload(L"USB001", nullptr, nullptr), (CallOutcome{TRUE, 0}));
     std::memcpy(addresses, service.request.data(), 16);
     EXPECT_EQ(addresses[0], 0u);
     EXPECT_EQ(addresses[1], 0u);
 }
 
 TEST_F(SetUploadFile, RefusesANullPortNameWithoutTouchingAnything) {
-    EXPECT_EQ(upload(nullptr), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(upload(nullptr), (CallOutcome{FALSE, ERROR_INVALID_PARAMETER}));
     EXPECT_EQ(service.pipeCalls, 0);
     EXPECT_EQ(service.waits, 0);
     EXPECT_TRUE(service.semaphoreName.empty());
@@ -185,12 +185,12 @@ TEST_F(SetUploadFile, RefusesPortNamesThatLeaveThePipeNamespaceBeforeTheWait) {
         service.pipeName.clear();
         service.semaphoreName.clear();
         if (c.refused) {
-            EXPECT_EQ(upload(c.port.c_str()), (Outcome{FALSE, ERROR_INVALID_NAME}));
+            EXPECT_EQ(upload(c.port.c_str()), (CallOutcome{FALSE, ERROR_INVALID_NAME}));
             EXPECT_TRUE(service.semaphoreName.empty()) << "no semaphore is made";
             EXPECT_EQ(service.waits, 0);
             EXPECT_EQ(service.pipeCalls, 0);
         } else {
-            EXPECT_EQ(upload(c.port.c_str()), (Outcome{TRUE, 0}));
+            EXPECT_EQ(upload(c.port.c_str()), (CallOutcome{TRUE, 0}));
             EXPECT_EQ(service.pipeName, pipePrefix + c.port);
             EXPECT_EQ(service.semaphoreName, semaphorePrefix + c.port);
         }
@@ -210,7 +210,7 @@ TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
         const auto before = liveHeapBlocks();
         {
             ScopedAllocationFailure failure;
-            EXPECT_EQ(upload(port.c_str()), (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+            EXPECT_EQ(upload(port.c_str()), (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
         }
         EXPECT_EQ(service.pipeCalls, 0);
         EXPECT_EQ(service.waits, 0);
@@ -220,14 +220,15 @@ TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
 
 class SetUploadFileNarrow : public SetUploadFile {
 protected:
-    Outcome uploadNarrow(const char* port, const char* file, const char* parameter) {
-        return kadrel::tools::outcomeOf([&] { return SetUploadFileA(port, file, parameter); });
+    CallOutcome uploadNarrow(const char* port, const char* file, const char* parameter) {
+        return kadrel::tools::observeCall([&] { return SetUploadFileA(port, file, parameter); });
     }
 };
 
 TEST_F(SetUploadFileNarrow, WidensEachByteToTheCodeUnitOfTheSameValue) {
     service.answers = {{0, done}};
-    EXPECT_EQ(uploadNarrow("USB\xE9", "C:\\caf\xE9.prn", "\x01\x7F\x80\xFF"), (Outcome{TRUE, 0}));
+    EXPECT_EQ(uploadNarrow("USB\xE9", "C:\\caf\xE9.prn", "\x01\x7F\x80\xFF"),
+              (CallOutcome{TRUE, 0}));
     EXPECT_EQ(service.pipeName, pipePrefix + L"USB\u00E9");
     EXPECT_EQ(service.semaphoreName, semaphorePrefix + L"USB\u00E9");
     EXPECT_EQ(service.filePathSeen, L"C:\\caf\u00E9.prn");
@@ -236,14 +237,14 @@ TEST_F(SetUploadFileNarrow, WidensEachByteToTheCodeUnitOfTheSameValue) {
 
 TEST_F(SetUploadFileNarrow, PassesNullsOnAndKeepsTheWideOutcome) {
     service.answers = {{0, "other"}};
-    EXPECT_EQ(uploadNarrow("USB001", nullptr, nullptr), (Outcome{TRUE, 1}));
+    EXPECT_EQ(uploadNarrow("USB001", nullptr, nullptr), (CallOutcome{TRUE, 1}));
     EXPECT_EQ(service.filePathSeen, L"<null>");
     EXPECT_EQ(service.parameterSeen, L"<null>");
 
     service.answers = {{ERROR_PIPE_BUSY, ""}};
-    EXPECT_EQ(uploadNarrow("USB001", "f", "p"), (Outcome{FALSE, ERROR_PIPE_BUSY}));
+    EXPECT_EQ(uploadNarrow("USB001", "f", "p"), (CallOutcome{FALSE, ERROR_PIPE_BUSY}));
 
-    EXPECT_EQ(uploadNarrow(nullptr, "f", "p"), (Outcome{FALSE, ERROR_INVALID_PARAMETER}));
+    EXPECT_EQ(uploadNarrow(nullptr, "f", "p"), (CallOutcome{FALSE, ERROR_INVALID_PARAMETER}));
 }
 
 // Answers "finish" and records nothing: the recording fake's own allocations
@@ -265,7 +266,7 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
     for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         service.pipeCalls = 0;
-        Outcome outcome;
+        CallOutcome outcome;
         std::size_t failures;
         {
             ScopedAllocationFailure failure(failing);
@@ -273,11 +274,11 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
             failures = failure.failures();
         }
         if (failures == 0) {
-            EXPECT_EQ(outcome, (Outcome{TRUE, 0}));
+            EXPECT_EQ(outcome, (CallOutcome{TRUE, 0}));
             EXPECT_EQ(failing, 1u);
             break;
         }
-        EXPECT_EQ(outcome, (Outcome{FALSE, ERROR_ACCESS_DENIED}));
+        EXPECT_EQ(outcome, (CallOutcome{FALSE, ERROR_ACCESS_DENIED}));
         EXPECT_EQ(service.pipeCalls, 0);
     }
     EXPECT_EQ(liveHeapBlocks(), before);

@@ -5,7 +5,7 @@
 #include "harness/CallTableOverride.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "harness/MessagePipe.h"
-#include "tools/common/Outcome.h"
+#include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +141,10 @@ protected:
     }
 
     // Runs the wide function and gives its result and last-error value.
-    kadrel::tools::Outcome upload(const wchar_t* port = L"USB001",
-                                  const wchar_t* file = L"C:\\a.prn",
-                                  const wchar_t* parameter = L"copies=1") {
-        return kadrel::tools::outcomeOf([&] { return SetUploadFileW(port, file, parameter); });
+    kadrel::tools::CallOutcome upload(const wchar_t* port = L"USB001",
+                                      const wchar_t* file = L"C:\\a.prn",
+                                      const wchar_t* parameter = L"copies=1") {
+        return kadrel::tools::observeCall([&] { return SetUploadFileW(port, file, parameter); });
     }
 
     FakeService service;

@@ -259,7 +259,8 @@ struct Thrown {
     DWORD lastError;
 };
 
-struct Outcome {
+// What a wrapper did: the value it returned, or what it threw.
+struct WrapperResult {
     std::uint64_t returned = 0;
     std::optional<Thrown> thrown;
 };
@@ -309,8 +310,8 @@ protected:
     // Calls the wrapper of `c` from the caller; a throw must carry the
     // wrapper's entry on top of the caller's, and leave the live trace as it
     // was.
-    Outcome run(const WrapperCase& c) {
-        Outcome outcome;
+    WrapperResult run(const WrapperCase& c) {
+        WrapperResult outcome;
         try {
             outcome.returned = c.call(caller);
         } catch (const IWin32APIException& e) {
@@ -355,7 +356,7 @@ TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
         SCOPED_TRACE(c.wrapper);
         spooler.calls = 0;
         const auto before = test::liveHeapBlocks();
-        const Outcome outcome = run(c);
+        const WrapperResult outcome = run(c);
         EXPECT_EQ(test::liveHeapBlocks(), before);
         expectCallOf(c);
         ASSERT_TRUE(outcome.thrown.has_value());
@@ -378,7 +379,7 @@ TEST_F(SpoolerWrappers, EachSuccessReturnsTheSpoolersAnswerAndLeavesTheTrace) {
     for (const WrapperCase& c : wrapperCases()) {
         SCOPED_TRACE(c.wrapper);
         spooler.calls = 0;
-        const Outcome outcome = run(c);
+        const WrapperResult outcome = run(c);
         expectCallOf(c);
         EXPECT_FALSE(outcome.thrown.has_value());
         EXPECT_EQ(outcome.returned, c.successResult);
@@ -409,7 +410,7 @@ TEST_F(SpoolerWrappers, SizeQueriesAnswerOnlyWhenTheSpoolerWantsABuffer) {
             spooler.error = answers[i].error;
             spooler.writesNeeded = answers[i].writesNeeded;
             spooler.needed = 1024;
-            const Outcome outcome = run(c);
+            const WrapperResult outcome = run(c);
             if (answers[i].size) {
                 ASSERT_FALSE(outcome.thrown.has_value());
                 EXPECT_EQ(outcome.returned, *answers[i].size);
@@ -436,7 +437,7 @@ TEST_F(SpoolerWrappers, SizeQueriesDoNotTakeAStaleLastErrorForTheirAnswer) {
         const WrapperCase& c = caseOf(cases, id);
         SCOPED_TRACE(c.wrapper);
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        const Outcome outcome = run(c);
+        const WrapperResult outcome = run(c);
         ASSERT_TRUE(outcome.thrown.has_value());
         EXPECT_EQ(outcome.thrown->id, id);
         EXPECT_EQ(outcome.thrown->lastError, DWORD{ERROR_SUCCESS});
@@ -462,7 +463,7 @@ TEST_F(SpoolerWrappers, PrinterDataSizeAcceptsSuccessAndMoreData) {
         SCOPED_TRACE(answer.status);
         spooler.status = answer.status;
         spooler.needed = answer.needed;
-        const Outcome outcome = run(c);
+        const WrapperResult outcome = run(c);
         if (!answer.throws) {
             ASSERT_FALSE(outcome.thrown.has_value());
             EXPECT_EQ(outcome.returned, answer.needed);

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "protocol/CallOutcome.h"
+
 #include <windows.h>
 
 namespace com::VornDelvarine::client {
 
-// What an exported function hands back: its result and the last-error value
-// it leaves on the thread. Set together, on every path.
-struct CallOutcome {
-    BOOL result;
-    DWORD lastError;
-};
+using protocol::CallOutcome;
 
 // The body of every exported function: runs `work`, which gives a
 // CallOutcome, and reports it. Anything `work` throws is a failure inside
