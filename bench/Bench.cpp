@@ -21,8 +21,6 @@
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
-#include "spooler/RecordBuffers.h"
-#include "spooler/Win32Printer.h"
 #include "tools/common/Handle.h"
 #include "tools/common/ObservedCall.h"
 
@@ -39,9 +37,6 @@ namespace kadrel::bench {
 namespace {
 
 namespace test = com::VornDelvarine::test;
-namespace win32api = com::VornDelvarine::win32api;
-using win32api::PrinterInfo2Buffer;
-using win32api::Win32Printer;
 
 // Both texts are longer than twice a short string's inline capacity, so a
 // wide copy's block is exactly its characters and NUL (no rounding up).
@@ -179,9 +174,8 @@ std::vector<AllocationFigure> measureAllocations(const Setting& setting) {
     // The pipe names fit in MAX_PATH characters, so they are built on the
     // stack: an upload makes no block at all.
     const std::vector<ExpectedAllocation> status = {
-        {HeapPath::objectHeap, sizeof(Win32Printer), "printer object, sizeof(Win32Printer)"},
-        {HeapPath::objectHeap, sizeof(PrinterInfo2Buffer),
-         "PRINTER_INFO_2 buffer object, sizeof(PrinterInfo2Buffer)"},
+        {HeapPath::objectHeap, std::nullopt, "printer object"},
+        {HeapPath::objectHeap, std::nullopt, "PRINTER_INFO_2 buffer object"},
         {HeapPath::operatorNew, recordSize, "level-2 record block, the spooler's size"},
     };
     const std::vector<ExpectedAllocation> upload = {};

@@ -1,14 +1,12 @@
 #include "bench/OwnCost.h"
 
 #include "bench/AllocationCount.h"
+#include "bench/BareSequences.h"
 #include "bench/LinkedCode.h"
-#include "protocol/ServiceProtocol.h"
-#include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
-#include "harness/CallTableOverride.h"
-#include "spooler/RecordBuffers.h"
-#include "spooler/SpoolerCalls.h"
-#include "spooler/Win32Printer.h"
+#include "harness/FakeService.h"
+#include "harness/FakeSpooler.h"
+#include "protocol/ServiceProtocol.h"
 #include "tools/common/ObservedCall.h"
 
 #include <windows.h>
@@ -63,312 +61,34 @@ constexpr auto widePort = widened(narrowPort);
 constexpr auto wideFilePath = widened(narrowFilePath);
 constexpr auto wideParameter = widened(narrowParameter);
 
-// The fakes' answers.
-
-// The spooler's level-2 record as it lays one out: the record, then the
-// texts its pointers refer to. Only the port name is set.
-struct Level2Image {
-    PRINTER_INFO_2W info;
-    std::array<wchar_t, widePort.size()> port;
-};
-const Level2Image level2Image{{}, widePort};
-
-// The service's status reply, and one the library accepts: value0 1, four
-// data bytes.
-using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
-using protocol::dataLengthOffset;
-using protocol::dataOffset;
+// The instant fakes' answers: a level-2 record with only the port name set,
+// and a status reply the library accepts (value0 1, four data bytes) or
+// "finish" without its NUL, as the service sends it.
 constexpr std::uint8_t replyData[] = {0x0A, 0x0B, 0x0C, 0x0D};
-const StatusReply statusReply = [] {
-    StatusReply reply{};
+std::string acceptedStatusReply() {
+    std::string reply(protocol::statusReplySize, '\0');
     reply[0] = 1;
-    reply[dataLengthOffset] = sizeof(replyData);
-    std::copy(std::begin(replyData), std::end(replyData), reply.begin() + dataOffset);
+    reply[protocol::dataLengthOffset] = sizeof(replyData);
+    std::copy(std::begin(replyData), std::end(replyData), reply.begin() + protocol::dataOffset);
     return reply;
-}();
-
-// Stand for an open printer and a semaphore: no fake looks at them.
-HANDLE fakeHandle() noexcept {
-    return reinterpret_cast<HANDLE>(std::uintptr_t{0x5D1});
 }
 
-BOOL WINAPI openPrinter(LPWSTR, LPHANDLE printer, LPPRINTER_DEFAULTSW) {
-    *printer = fakeHandle();
-    return TRUE;
-}
-
-BOOL WINAPI closePrinter(HANDLE) {
-    return TRUE;
-}
-
-// The spooler's two-call protocol: the size query fails for want of a
-// buffer and tells the size, the fill copies the record and points its port
-// name into the caller's buffer.
-BOOL WINAPI getPrinter(HANDLE, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-    *needed = sizeof(Level2Image);
-    if (level != 2) {
-        ::SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if (buffer == nullptr || size < sizeof(Level2Image)) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, &level2Image, sizeof(Level2Image));
-    reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
-        reinterpret_cast<LPWSTR>(buffer + offsetof(Level2Image, port));
-    return TRUE;
-}
-
-BOOL answer(const void* bytes, DWORD count, LPVOID reply, DWORD capacity,
-            LPDWORD bytesRead) noexcept {
-    if (count > capacity) {
-        *bytesRead = 0;
-        ::SetLastError(ERROR_MORE_DATA);
-        return FALSE;
-    }
-    std::memcpy(reply, bytes, count);
-    *bytesRead = count;
-    return TRUE;
-}
-
-BOOL WINAPI answerStatus(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, LPDWORD bytesRead,
-                         DWORD) {
-    return answer(statusReply.data(), static_cast<DWORD>(statusReply.size()), reply, capacity,
-                  bytesRead);
-}
-
-BOOL WINAPI answerFinish(LPCWSTR, LPVOID, DWORD, LPVOID reply, DWORD capacity, LPDWORD bytesRead,
-                         DWORD) {
-    // Sent without its NUL, as the service sends it.
-    return answer(protocol::finishReply, sizeof(protocol::finishReply) - 1, reply, capacity,
-                  bytesRead);
-}
-
-HANDLE WINAPI createSemaphore(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR) {
-    return fakeHandle();
-}
-
-// The service admits the caller at once.
-DWORD WINAPI waitForSingleObject(HANDLE, DWORD) {
-    return WAIT_OBJECT_0;
-}
-
-BOOL WINAPI closeHandle(HANDLE) {
-    return TRUE;
-}
-
-DWORD WINAPI tickCount() {
-    return 1'000'000;
-}
-
-// The library's kernel and spooler call tables set to the instant fakes,
-// with `pipe` as the pipe call, for the life of the object; the harness's
-// overrides put the real tables back however it ends. The calls the
-// succeeding paths do not make stay real.
+// The harness's spooler and service fakes answering at once, without a
+// record of what they were asked, in the library's call tables for the life
+// of the object; the overrides put the real tables back however it ends. The
+// calls the succeeding paths do not make stay real.
 class InstantFakes {
 public:
-    explicit InstantFakes(decltype(&::CallNamedPipeW) pipe) noexcept {
-        vorn::KernelCalls& kernel = kernel_.calls();
-        kernel.callNamedPipe = pipe;
-        kernel.createSemaphore = &createSemaphore;
-        kernel.waitForSingleObject = &waitForSingleObject;
-        kernel.closeHandle = &closeHandle;
-        kernel.getTickCount = &tickCount;
-        vorn::win32api::SpoolerCalls& spooler = spooler_.calls();
-        spooler.openPrinter = &openPrinter;
-        spooler.closePrinter = &closePrinter;
-        spooler.getPrinter = &getPrinter;
+    explicit InstantFakes(std::string reply) {
+        spooler_.portName = widePort.data();
+        service_.answers = {{0, std::move(reply)}};
+        service_.startAt(1'000'000);
     }
 
 private:
-    vorn::test::KernelCallsOverride kernel_;
-    vorn::test::SpoolerCallsOverride spooler_;
+    vorn::test::FakeSpooler spooler_{vorn::test::FakeSpooler::Mode::instant};
+    vorn::test::FakeService service_{vorn::test::FakeService::Mode::instant};
 };
-
-// The bare sequences: the same fake calls, through the same tables, written
-// out by hand with nothing of the framework around them and only the heap
-// blocks the design needs. They make one pipe attempt and no retry loop (the
-// fakes answer the first one) and judge the answer as the library does.
-
-// A block of the framework's object heap the size of one of its objects,
-// freed with it: what IRefCounted2's operator new and delete do.
-class ObjectBlock {
-public:
-    explicit ObjectBlock(std::size_t size) : block_(vorn::objectHeap().allocate(size)) {
-        if (block_ == nullptr) {
-            throw std::bad_alloc();
-        }
-    }
-    ObjectBlock(const ObjectBlock&) = delete;
-    ObjectBlock& operator=(const ObjectBlock&) = delete;
-    ~ObjectBlock() { vorn::objectHeap().deallocate(block_); }
-
-private:
-    void* block_;
-};
-
-class OpenPrinter {
-public:
-    explicit OpenPrinter(HANDLE printer) noexcept : printer_(printer) {}
-    OpenPrinter(const OpenPrinter&) = delete;
-    OpenPrinter& operator=(const OpenPrinter&) = delete;
-    ~OpenPrinter() { vorn::win32api::spoolerCalls().closePrinter(printer_); }
-
-    HANDLE get() const noexcept { return printer_; }
-
-private:
-    HANDLE printer_;
-};
-
-// A service name on the stack: the prefix, the text and a NUL. False when
-// they do not fit; the design would then take a heap block, which the fakes'
-// port never needs.
-using NameBlock = std::array<wchar_t, MAX_PATH>;
-bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text) noexcept {
-    if (prefix.size() + text.size() >= name.size()) {
-        return false;
-    }
-    const auto end = std::copy(prefix.begin(), prefix.end(), name.begin());
-    *std::copy(text.begin(), text.end(), end) = L'\0';
-    return true;
-}
-
-BOOL reported(CallOutcome outcome) noexcept {
-    ::SetLastError(outcome.lastError);
-    return outcome.result;
-}
-
-// The design's copy of a usable reply, written out here rather than taken
-// from the library, so that the floor stays where it is when the library's
-// own copy gets slower or faster.
-bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& record) noexcept {
-    if (bytesRead != reply.size() ||
-        std::all_of(reply.begin(), reply.end(), [](std::uint8_t b) { return b == 0; })) {
-        return false;
-    }
-    const auto dword = [&reply](std::size_t offset) noexcept {
-        DWORD value;
-        std::memcpy(&value, reply.data() + offset, sizeof(value));
-        return value;
-    };
-    const DWORD dataLength = dword(dataLengthOffset);
-    if (dataLength > sizeof(record.data)) {
-        return false;
-    }
-    record.value0 = dword(0x00);
-    record.value1 = dword(0x04);
-    record.value2 = dword(0x08);
-    record.value3 = dword(0x0C);
-    record.value4 = dword(0x10);
-    record.value5 = dword(0x14);
-    record.value6 = dword(0x18);
-    record.value7 = dword(0x24);
-    record.value8 = dword(0x2C);
-    record.value9 = dword(0x34);
-    record.value10 = dword(0x38);
-    record.value11 = dword(0x40);
-    record.value12 = dword(0x44);
-    record.value13 = dword(0x48);
-    record.value14 = dword(0x4C);
-    record.value15 = dword(0x5C);
-    record.value16 = dword(0x74);
-    record.byte0 = reply[0x78];
-    record.byte1 = reply[0x79];
-    record.dataLength = dataLength;
-    std::memcpy(record.data, reply.data() + dataOffset, dataLength);
-    return true;
-}
-
-// The design's three blocks (the printer object, the level-2 buffer object
-// and its record block), each made as the library makes it and freed in the
-// library's order before the last-error value is set.
-CallOutcome bareStatusSteps(const wchar_t* printerName, PrinterStatusRecord& record) {
-    const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
-    const vorn::KernelCalls& kernel = vorn::kernelCalls();
-
-    const ObjectBlock printerObject(sizeof(vorn::win32api::Win32Printer));
-    PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-    HANDLE opened = nullptr;
-    if (!spooler.openPrinter(const_cast<LPWSTR>(printerName), &opened, &defaults)) {
-        return {FALSE, ERROR_ACCESS_DENIED};
-    }
-    const OpenPrinter printer(opened);
-    DWORD needed = 0;
-    if (spooler.getPrinter(printer.get(), 2, nullptr, 0, &needed) ||
-        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        return {FALSE, ERROR_ACCESS_DENIED};
-    }
-    const ObjectBlock bufferObject(sizeof(vorn::win32api::PrinterInfo2Buffer));
-    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[needed]);
-    if (!spooler.getPrinter(printer.get(), 2, block.get(), needed, &needed)) {
-        return {FALSE, ERROR_ACCESS_DENIED};
-    }
-    const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
-    NameBlock pipeName;
-    if (info->pPortName == nullptr ||
-        !joinName(pipeName, protocol::statusPipePrefix, info->pPortName)) {
-        return {FALSE, ERROR_ACCESS_DENIED};
-    }
-
-    auto request = protocol::statusRequest;
-    StatusReply reply;
-    DWORD bytesRead = 0;
-    kernel.getTickCount(); // the start of the retry limit
-    if (!kernel.callNamedPipe(pipeName.data(), request.data(), static_cast<DWORD>(request.size()),
-                              reply.data(), static_cast<DWORD>(reply.size()), &bytesRead,
-                              protocol::statusInstanceWaitMs)) {
-        return {FALSE, ::GetLastError()};
-    }
-    if (!copyReply(reply, bytesRead, record)) {
-        return {FALSE, ERROR_NOT_READY};
-    }
-    return {TRUE, ERROR_SUCCESS};
-}
-
-BOOL bareStatusQuery(const wchar_t* printerName, PrinterStatusRecord& record) {
-    return reported(bareStatusSteps(printerName, record));
-}
-
-// No heap block: both names are built on the stack from one length scan of
-// the port name.
-CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
-                            const wchar_t* uploadParameter) {
-    const vorn::KernelCalls& kernel = vorn::kernelCalls();
-    const std::wstring_view port(portName);
-    NameBlock pipeName;
-    NameBlock semaphoreName;
-    if (!joinName(pipeName, protocol::uploadPipePrefix, port) ||
-        !joinName(semaphoreName, protocol::uploadSemaphorePrefix,
-                  port.substr(0, protocol::semaphorePortLength))) {
-        return {FALSE, ERROR_ACCESS_DENIED};
-    }
-    protocol::UploadRequest request{reinterpret_cast<std::uintptr_t>(filePath),
-                                    reinterpret_cast<std::uintptr_t>(uploadParameter)};
-    std::array<char, protocol::uploadReplyCapacity> reply;
-
-    kernel.getTickCount(); // the start of both retry limits
-    if (const HANDLE semaphore = kernel.createSemaphore(nullptr, 0, 1, semaphoreName.data())) {
-        kernel.waitForSingleObject(semaphore, INFINITE);
-        kernel.closeHandle(semaphore);
-    }
-    DWORD bytesRead = 0;
-    if (!kernel.callNamedPipe(pipeName.data(), &request, sizeof(request), reply.data(),
-                              static_cast<DWORD>(reply.size()), &bytesRead,
-                              NMPWAIT_USE_DEFAULT_WAIT)) {
-        return {FALSE, ::GetLastError()};
-    }
-    if (bytesRead == 0) {
-        return {FALSE, ERROR_NOT_READY};
-    }
-    const bool finish = bytesRead <= sizeof(protocol::finishReply) &&
-                        std::memcmp(reply.data(), protocol::finishReply, bytesRead) == 0;
-    return {TRUE, finish ? DWORD{ERROR_SUCCESS} : protocol::otherAnswerLastError};
-}
-
-BOOL bareUpload(const wchar_t* portName, const wchar_t* filePath, const wchar_t* uploadParameter) {
-    return reported(bareUploadSteps(portName, filePath, uploadParameter));
-}
 
 // One side of a comparison and what its calls must leave behind.
 struct Side {
@@ -495,6 +215,23 @@ std::size_t blocksOfOneCall(const Side& side) {
     return allocationsDuring([&side] { side.call(); }).made.size();
 }
 
+// The sizes of the two objects one status query makes on the object heap,
+// in the order it makes them (the printer object, then the record's buffer
+// object), as the library's own call asks for them.
+ObjectBlockSizes objectBlocksOf(const Side& statusQuery) {
+    std::vector<std::size_t> sizes;
+    for (const Allocation& block : allocationsDuring([&] { statusQuery.call(); }).made) {
+        if (block.path == HeapPath::objectHeap) {
+            sizes.push_back(block.size);
+        }
+    }
+    if (sizes.size() != 2) {
+        throw std::runtime_error("own cost with instant fakes: a status query made " +
+                                 std::to_string(sizes.size()) + " objects, not 2");
+    }
+    return {sizes[0], sizes[1]};
+}
+
 OwnCostFigure compare(const Side& a, const Side& b, double target) {
     OwnCostFigure figure{a.name, compareSides(a, b), 0, 0, target};
     figure.blocks = blocksOfOneCall(a);
@@ -569,9 +306,10 @@ OwnCost measureOwnCost() {
                        },
                        nullptr};
     {
-        const InstantFakes fakes(&answerStatus);
+        const InstantFakes fakes(acceptedStatusReply());
+        const ObjectBlockSizes objects = objectBlocksOf(statusW);
         const Side bare{"bare sequence",
-                        [&] { return bareStatusQuery(widePrinter.data(), otherRecord); },
+                        [&] { return bareStatusQuery(objects, widePrinter.data(), otherRecord); },
                         &otherRecord};
         const Side statusA{
             "GetVornPrinterStatusA",
@@ -581,7 +319,7 @@ OwnCost measureOwnCost() {
         cost.narrowVersusWide.push_back(compare(statusA, statusW, 0.0));
     }
     {
-        const InstantFakes fakes(&answerFinish);
+        const InstantFakes fakes(protocol::finishReply);
         const Side bare{
             "bare sequence",
             [] { return bareUpload(widePort.data(), wideFilePath.data(), wideParameter.data()); },

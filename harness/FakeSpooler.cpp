@@ -17,9 +17,15 @@ constexpr std::uintptr_t handleBase = 0x7000;
 
 } // namespace
 
-FakeSpooler::FakeSpooler() noexcept {
+FakeSpooler::FakeSpooler(Mode mode) noexcept : recording_(mode == Mode::recording) {
     current_ = this;
     com::VornDelvarine::win32api::SpoolerCalls& calls = override_.calls();
+    if (!recording_) {
+        calls.openPrinter = &openInstantly;
+        calls.closePrinter = &closeInstantly;
+        calls.getPrinter = &getPrinterInstantly;
+        return;
+    }
     calls.openPrinter = &openPrinter;
     calls.closePrinter = &closePrinter;
     calls.startDocPrinter = &startDocPrinter;
@@ -70,8 +76,11 @@ const SpoolerCall& FakeSpooler::last(const char* function) const noexcept {
 }
 
 bool FakeSpooler::enter(const char* function, HANDLE printer, SpoolerArguments arguments) noexcept {
-    if (calls_ < log_.size()) {
+    if (recording_ && calls_ < log_.size()) {
         log_[calls_++] = {function, printer, arguments};
+    }
+    if (uniform) {
+        return true;
     }
     for (const Failure& failure : failures_) {
         if (failure.function != nullptr && std::strcmp(failure.function, function) == 0) {
@@ -81,6 +90,25 @@ bool FakeSpooler::enter(const char* function, HANDLE printer, SpoolerArguments a
     }
     ::SetLastError(0);
     return true;
+}
+
+BOOL FakeSpooler::plainCall(const char* function, HANDLE printer,
+                            SpoolerArguments arguments) noexcept {
+    if (!enter(function, printer, arguments)) {
+        return FALSE;
+    }
+    return uniform ? answerUniformly(uniform->result) : TRUE;
+}
+
+template <class Value>
+Value FakeSpooler::answerUniformly(Value value, DWORD* needed) const noexcept {
+    if (needed != nullptr && uniform->needed) {
+        *needed = *uniform->needed;
+    }
+    if (uniform->setsLastError) {
+        ::SetLastError(uniform->error);
+    }
+    return value;
 }
 
 BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
@@ -108,15 +136,51 @@ BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
     return TRUE;
 }
 
+BOOL WINAPI FakeSpooler::openInstantly(LPWSTR, LPHANDLE printer, LPPRINTER_DEFAULTSW) {
+    *printer = reinterpret_cast<HANDLE>(handleBase);
+    return TRUE;
+}
+
+BOOL WINAPI FakeSpooler::closeInstantly(HANDLE) {
+    return TRUE;
+}
+
+BOOL WINAPI FakeSpooler::getPrinterInstantly(HANDLE, DWORD, LPBYTE buffer, DWORD size,
+                                             LPDWORD needed) {
+    *needed = sizeof(PRINTER_INFO_2W);
+    if (buffer == nullptr || size < sizeof(PRINTER_INFO_2W)) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    PRINTER_INFO_2W info{};
+    info.pPortName = const_cast<LPWSTR>(self().portName);
+    std::memcpy(buffer, &info, sizeof(info));
+    return TRUE;
+}
+
 BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
     FakeSpooler& fake = self();
-    const std::size_t length = std::min(std::wcslen(name), fake.openedName_.size() - 1);
-    *std::copy_n(name, length, fake.openedName_.begin()) = L'\0';
+    if (fake.recording_) {
+        const std::size_t length = std::min(std::wcslen(name), fake.openedName_.size() - 1);
+        *std::copy_n(name, length, fake.openedName_.begin()) = L'\0';
+    }
     if (!fake.enter("OpenPrinterW", nullptr,
                     {numberOf(name), numberOf(printer), numberOf(defaults)})) {
         return FALSE;
     }
-    const int index = fake.opened_++;
+    if (fake.uniform) {
+        return fake.answerUniformly(fake.uniform->result);
+    }
+    // The lowest number free, as a closed handle's value may come again.
+    int index = 0;
+    while (index < 64 && (fake.openMask_ & std::uint64_t{1} << index) != 0) {
+        ++index;
+    }
+    if (index == 64) {
+        ::SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return FALSE;
+    }
+    ++fake.opened_;
     fake.openMask_ |= std::uint64_t{1} << index;
     fake.lastOpened_ = reinterpret_cast<HANDLE>(handleBase + static_cast<std::uintptr_t>(index));
     *printer = fake.lastOpened_;
@@ -126,6 +190,9 @@ BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DE
 BOOL WINAPI FakeSpooler::closePrinter(HANDLE printer) {
     FakeSpooler& fake = self();
     fake.enter("ClosePrinter", printer);
+    if (fake.uniform) {
+        return fake.answerUniformly(fake.uniform->result);
+    }
     const std::uintptr_t index = numberOf(printer) - handleBase;
     const std::uint64_t bit = index < 64 ? std::uint64_t{1} << index : 0;
     if ((fake.openMask_ & bit) == 0) {
@@ -139,11 +206,14 @@ BOOL WINAPI FakeSpooler::closePrinter(HANDLE printer) {
 
 DWORD WINAPI FakeSpooler::startDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) {
     FakeSpooler& fake = self();
-    return fake.enter("StartDocPrinterW", printer, {level, numberOf(docInfo)}) ? fake.jobId : 0;
+    if (!fake.enter("StartDocPrinterW", printer, {level, numberOf(docInfo)})) {
+        return 0;
+    }
+    return fake.uniform ? fake.answerUniformly(fake.uniform->jobId) : fake.jobId;
 }
 
 BOOL WINAPI FakeSpooler::startPagePrinter(HANDLE printer) {
-    return self().enter("StartPagePrinter", printer);
+    return self().plainCall("StartPagePrinter", printer);
 }
 
 BOOL WINAPI FakeSpooler::writePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
@@ -151,40 +221,48 @@ BOOL WINAPI FakeSpooler::writePrinter(HANDLE printer, LPVOID bytes, DWORD count,
     if (!fake.enter("WritePrinter", printer, {numberOf(bytes), count, numberOf(written)})) {
         return FALSE;
     }
+    if (fake.uniform) {
+        return fake.answerUniformly(fake.uniform->result);
+    }
     *written = std::min(count, fake.writtenCount);
     return TRUE;
 }
 
 BOOL WINAPI FakeSpooler::endPagePrinter(HANDLE printer) {
-    return self().enter("EndPagePrinter", printer);
+    return self().plainCall("EndPagePrinter", printer);
 }
 
 BOOL WINAPI FakeSpooler::endDocPrinter(HANDLE printer) {
-    return self().enter("EndDocPrinter", printer);
+    return self().plainCall("EndDocPrinter", printer);
 }
 
 BOOL WINAPI FakeSpooler::getPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size,
                                     LPDWORD needed) {
     FakeSpooler& fake = self();
-    return fake.enter("GetPrinterW", printer, {level, numberOf(buffer), size, numberOf(needed)}) &&
-           fake.answerInfo(buffer, size, needed, level == 2);
+    if (!fake.enter("GetPrinterW", printer, {level, numberOf(buffer), size, numberOf(needed)})) {
+        return FALSE;
+    }
+    return fake.uniform ? fake.answerUniformly(fake.uniform->result, needed)
+                        : fake.answerInfo(buffer, size, needed, level == 2);
 }
 
 BOOL WINAPI FakeSpooler::setPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
-    return self().enter("SetPrinterW", printer, {level, numberOf(record), command});
+    return self().plainCall("SetPrinterW", printer, {level, numberOf(record), command});
 }
 
 BOOL WINAPI FakeSpooler::getJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
                                 LPDWORD needed) {
     FakeSpooler& fake = self();
-    return fake.enter("GetJobW", printer,
-                      {jobId, level, numberOf(buffer), size, numberOf(needed)}) &&
-           fake.answerInfo(buffer, size, needed, false);
+    if (!fake.enter("GetJobW", printer, {jobId, level, numberOf(buffer), size, numberOf(needed)})) {
+        return FALSE;
+    }
+    return fake.uniform ? fake.answerUniformly(fake.uniform->result, needed)
+                        : fake.answerInfo(buffer, size, needed, false);
 }
 
 BOOL WINAPI FakeSpooler::setJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record,
                                 DWORD command) {
-    return self().enter("SetJobW", printer, {jobId, level, numberOf(record), command});
+    return self().plainCall("SetJobW", printer, {jobId, level, numberOf(record), command});
 }
 
 DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
@@ -194,6 +272,9 @@ DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR 
                     {numberOf(key), numberOf(value), numberOf(type), numberOf(data), size,
                      numberOf(needed)})) {
         return ::GetLastError();
+    }
+    if (fake.uniform) {
+        return fake.answerUniformly(fake.uniform->status, needed);
     }
     if (isSizeQuery(data, size)) {
         *needed = fake.valueSize;
@@ -211,7 +292,7 @@ DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR 
 }
 
 BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
-    return self().enter("DeletePrinter", printer);
+    return self().plainCall("DeletePrinter", printer);
 }
 
 } // namespace com::VornDelvarine::test

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace com::VornDelvarine::test {
@@ -30,13 +31,38 @@ struct SpoolerCall {
 // The print spooler, played through the library's spooler call table while
 // alive. Printer handles are numbers it hands out; each function answers as
 // scripted; every call is logged without touching the heap, so that a test
-// can balance heap blocks around it.
+// can balance heap blocks around it. It plays three parts:
+//   - recording (the default): a whole spooler, with open handles, records
+//     of the sizes below and failures per function, and a log of each call;
+//   - uniform: every call logged and answered alike with one scripted
+//     answer, so that a caller's handling of each answer is seen on its own;
+//   - instant: only what a status query that succeeds asks, answered at
+//     once and noted nowhere, the least a call can cost, for timing the
+//     library's own code: OpenPrinterW and ClosePrinter succeed, and the
+//     level-2 record of GetPrinterW holds `portName` alone.
 class FakeSpooler {
 public:
-    FakeSpooler() noexcept;
+    enum class Mode { recording, instant };
+
+    explicit FakeSpooler(Mode mode = Mode::recording) noexcept;
     ~FakeSpooler();
     FakeSpooler(const FakeSpooler&) = delete;
     FakeSpooler& operator=(const FakeSpooler&) = delete;
+
+    // The one answer of every call while `uniform` is set: BOOL functions
+    // return `result`, StartDocPrinterW `jobId`, GetPrinterDataExW `status`;
+    // the size queries write `needed` when it is given; the thread's
+    // last-error value becomes `error` unless the spooler is to leave it.
+    // No handle is opened or closed and no record written.
+    struct UniformAnswer {
+        BOOL result = TRUE;
+        DWORD jobId = 42;
+        DWORD status = ERROR_SUCCESS;
+        DWORD error = 0;
+        bool setsLastError = true;
+        std::optional<DWORD> needed;
+    };
+    std::optional<UniformAnswer> uniform;
 
     // From now on `function` ("StartPagePrinter", "SetJobW", ...) fails, with
     // `error` as the thread's last-error value.
@@ -72,6 +98,8 @@ public:
                                                      23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
     std::size_t callCount() const noexcept { return calls_; }
+    // Forgets the calls logged so far.
+    void clearLog() noexcept { calls_ = 0; }
     const SpoolerCall& call(std::size_t index) const noexcept { return log_[index]; }
     std::size_t countOf(const char* function) const noexcept;
     // The latest call of `function`; a call without a function when none.
@@ -94,9 +122,18 @@ private:
     static FakeSpooler& self() noexcept;
     // Logs the call; false, with the thread's last error set, when scripted to fail.
     bool enter(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
+    // A call that only succeeds or fails, once logged.
+    BOOL plainCall(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
+    // The uniform answer of a call, as `value` of its kind, once logged.
+    template <class Value>
+    Value answerUniformly(Value value, DWORD* needed = nullptr) const noexcept;
     // The size query or the fill of GetPrinterW and GetJobW, once logged.
     BOOL answerInfo(BYTE* buffer, DWORD size, DWORD* needed, bool printerLevel2) const noexcept;
 
+    static BOOL WINAPI openInstantly(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+    static BOOL WINAPI closeInstantly(HANDLE printer);
+    static BOOL WINAPI getPrinterInstantly(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size,
+                                           LPDWORD needed);
     static BOOL WINAPI openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
     static BOOL WINAPI closePrinter(HANDLE printer);
     static DWORD WINAPI startDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo);
@@ -118,6 +155,7 @@ private:
     static inline FakeSpooler* current_ = nullptr;
 
     SpoolerCallsOverride override_;
+    const bool recording_;
     std::array<SpoolerCall, 64> log_{};
     std::size_t calls_ = 0;
     std::array<Failure, 4> failures_{};

@@ -70,7 +70,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
 }
 
 TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
-    world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
+    world.answers = {{ERROR_FILE_NOT_FOUND, ""}};
     EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
     EXPECT_TRUE(untouched(record));
@@ -81,7 +81,7 @@ TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
 
-    world.answers = {{ERROR_FILE_NOT_FOUND, {}}, {ERROR_FILE_NOT_FOUND, {}}, {0, validReply()}};
+    world.answers = {{ERROR_FILE_NOT_FOUND, ""}, {ERROR_FILE_NOT_FOUND, ""}, {0, validReply()}};
     EXPECT_EQ(query(), (CallOutcome{TRUE, 0}));
 }
 
@@ -92,7 +92,7 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
         DWORD elapsedAtFirstFailure;
         int pipeCalls;
     } cases[] = {{999, 2}, {1000, 1}, {1001, 1}};
-    world.answers = {{ERROR_FILE_NOT_FOUND, {}}};
+    world.answers = {{ERROR_FILE_NOT_FOUND, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsedAtFirstFailure);
         startAt(1000);

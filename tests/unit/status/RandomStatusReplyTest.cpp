@@ -193,8 +193,8 @@ Reply drawReply(std::mt19937& engine) {
 TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
     // The served reply keeps its storage from case to case, so that the heap
     // balance over the run is the library's alone.
-    world.answers.assign(1, {0, Reply()});
-    Reply& served = world.answers.front().second;
+    world.answers.assign(1, {0, ""});
+    std::string& served = world.answers.front().reply;
     served.reserve(longestReplyDrawn);
 
     runRandomCases(4000, [&](std::mt19937& engine) {

@@ -247,19 +247,8 @@ TEST_F(SetUploadFileNarrow, PassesNullsOnAndKeepsTheWideOutcome) {
     EXPECT_EQ(uploadNarrow(nullptr, "f", "p"), (CallOutcome{FALSE, ERROR_INVALID_PARAMETER}));
 }
 
-// Answers "finish" and records nothing: the recording fake's own allocations
-// would be counted against the call.
-BOOL WINAPI quietFinish(LPCWSTR, LPVOID, DWORD, LPVOID out, DWORD, LPDWORD bytesRead, DWORD) {
-    ++FakeService::current->pipeCalls;
-    std::memcpy(out, done.data(), done.size());
-    *bytesRead = static_cast<DWORD>(done.size());
-    return TRUE;
-}
-
 TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
-    // The fixture puts the real call table back afterwards.
-    com::VornDelvarine::kernelCalls().callNamedPipe = &quietFinish;
-    service.semaphoreName.reserve(MAX_PATH); // so that recording it allocates nothing
+    service.reserveRecords();
     const auto before = liveHeapBlocks();
     // The three copies share one block, and the pipe name of a usual length
     // is built on the stack: that block is the call's only allocation.

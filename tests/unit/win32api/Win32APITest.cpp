@@ -1,7 +1,7 @@
 #include "spooler/Win32API.h"
 
 #include "core/StackTraceManager.h"
-#include "harness/CallTableOverride.h"
+#include "harness/FakeSpooler.h"
 #include "harness/HeapProbe.h"
 #include "spooler/Win32APIException.h"
 
@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,100 +32,6 @@ std::uintptr_t asArgument(std::uintptr_t number) {
 template <typename... Args>
 Arguments argumentsOf(Args... args) {
     return {asArgument(args)...};
-}
-
-// The spooler as the wrappers see it through the spooler call table. Every
-// call records its function and all its arguments, leaves `error` as the
-// thread's last-error value and answers with the one scripted result, so
-// that a wrapper's handling of each answer is seen on its own. The printer
-// tests' FakeSpooler plays a whole spooler instead (open handles, records,
-// failures per function).
-struct UniformSpooler {
-    BOOL result = TRUE;
-    DWORD jobId = 42;
-    DWORD status = ERROR_SUCCESS;
-    DWORD error = 0;
-    bool writesNeeded = true;
-    bool setsLastError = true;
-    DWORD needed = 0;
-
-    int calls = 0;
-    std::string function;
-    Arguments arguments;
-
-    template <typename Result, typename... Args>
-    Result answer(const char* name, Result value, Args... args) {
-        ++calls;
-        function = name;
-        // In place: the reserved room is reused, and nothing is allocated or
-        // freed between the spooler's answer and the wrapper's reading of it.
-        arguments.assign({asArgument(args)...});
-        if (setsLastError) {
-            ::SetLastError(error);
-        }
-        return value;
-    }
-    void reportNeeded(DWORD* where) const {
-        if (writesNeeded) {
-            *where = needed;
-        }
-    }
-
-    static inline UniformSpooler* current = nullptr;
-};
-
-BOOL WINAPI fakeOpenPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
-    return UniformSpooler::current->answer("OpenPrinterW", UniformSpooler::current->result, name,
-                                           printer, defaults);
-}
-DWORD WINAPI fakeStartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) {
-    return UniformSpooler::current->answer("StartDocPrinterW", UniformSpooler::current->jobId,
-                                           printer, level, docInfo);
-}
-BOOL WINAPI fakeStartPagePrinter(HANDLE printer) {
-    return UniformSpooler::current->answer("StartPagePrinter", UniformSpooler::current->result,
-                                           printer);
-}
-BOOL WINAPI fakeEndPagePrinter(HANDLE printer) {
-    return UniformSpooler::current->answer("EndPagePrinter", UniformSpooler::current->result,
-                                           printer);
-}
-BOOL WINAPI fakeEndDocPrinter(HANDLE printer) {
-    return UniformSpooler::current->answer("EndDocPrinter", UniformSpooler::current->result,
-                                           printer);
-}
-BOOL WINAPI fakeWritePrinter(HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
-    return UniformSpooler::current->answer("WritePrinter", UniformSpooler::current->result, printer,
-                                           bytes, count, written);
-}
-BOOL WINAPI fakeDeletePrinter(HANDLE printer) {
-    return UniformSpooler::current->answer("DeletePrinter", UniformSpooler::current->result,
-                                           printer);
-}
-BOOL WINAPI fakeGetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-    UniformSpooler::current->reportNeeded(needed);
-    return UniformSpooler::current->answer("GetPrinterW", UniformSpooler::current->result, printer,
-                                           level, buffer, size, needed);
-}
-BOOL WINAPI fakeSetPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
-    return UniformSpooler::current->answer("SetPrinterW", UniformSpooler::current->result, printer,
-                                           level, record, command);
-}
-BOOL WINAPI fakeGetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
-                       LPDWORD needed) {
-    UniformSpooler::current->reportNeeded(needed);
-    return UniformSpooler::current->answer("GetJobW", UniformSpooler::current->result, printer,
-                                           jobId, level, buffer, size, needed);
-}
-BOOL WINAPI fakeSetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE record, DWORD command) {
-    return UniformSpooler::current->answer("SetJobW", UniformSpooler::current->result, printer,
-                                           jobId, level, record, command);
-}
-DWORD WINAPI fakeGetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
-                                  LPBYTE data, DWORD size, LPDWORD needed) {
-    UniformSpooler::current->reportNeeded(needed);
-    return UniformSpooler::current->answer("GetPrinterDataExW", UniformSpooler::current->status,
-                                           printer, key, value, type, data, size, needed);
 }
 
 // What the wrappers are called with. Static, so that the table of cases can
@@ -273,38 +180,18 @@ protected:
     static constexpr char poisonName[] = "poison";
 
     SpoolerWrappers() {
-        UniformSpooler::current = &spooler;
-        // Room for every record up front, so that the fake allocates nothing
-        // while a test counts the heap.
-        spooler.function.reserve(32);
-        spooler.arguments.reserve(8);
-        auto& calls = override_.calls();
-        calls.openPrinter = &fakeOpenPrinter;
-        calls.startDocPrinter = &fakeStartDocPrinter;
-        calls.startPagePrinter = &fakeStartPagePrinter;
-        calls.endPagePrinter = &fakeEndPagePrinter;
-        calls.endDocPrinter = &fakeEndDocPrinter;
-        calls.writePrinter = &fakeWritePrinter;
-        calls.deletePrinter = &fakeDeletePrinter;
-        calls.getPrinter = &fakeGetPrinter;
-        calls.setPrinter = &fakeSetPrinter;
-        calls.getJob = &fakeGetJob;
-        calls.setJob = &fakeSetJob;
-        calls.getPrinterDataEx = &fakeGetPrinterDataEx;
-        calls.closePrinter = nullptr; // no wrapper closes a printer
         // The slot above the caller's entry, to prove that a success pushes nothing.
         trace.names[2] = poisonName;
         trace.lines[2] = 0xDEAD;
     }
-    ~SpoolerWrappers() override { UniformSpooler::current = nullptr; }
 
     // Every call fails: BOOLs and the job id are 0, the printer-data status is
     // ERROR_FILE_NOT_FOUND and the thread's last error ERROR_INVALID_HANDLE.
     void failEverything() {
-        spooler.result = FALSE;
-        spooler.jobId = 0;
-        spooler.status = ERROR_FILE_NOT_FOUND;
-        spooler.error = ERROR_INVALID_HANDLE;
+        answer.result = FALSE;
+        answer.jobId = 0;
+        answer.status = ERROR_FILE_NOT_FOUND;
+        answer.error = ERROR_INVALID_HANDLE;
     }
 
     // Calls the wrapper of `c` from the caller; a throw must carry the
@@ -327,22 +214,30 @@ protected:
         return outcome;
     }
 
+    // The one spooler call of the wrapper: its function and its arguments,
+    // the printer handle first where it takes one.
     void expectCallOf(const WrapperCase& c) const {
-        EXPECT_EQ(spooler.calls, 1);
-        EXPECT_EQ(spooler.function, c.function);
-        ASSERT_EQ(spooler.arguments.size(), c.arguments.size());
+        ASSERT_EQ(spooler.callCount(), 1u);
+        const test::SpoolerCall& call = spooler.call(0);
+        EXPECT_STREQ(call.function, c.function);
+        Arguments seen;
+        if (std::string_view(c.function) != "OpenPrinterW") {
+            seen.push_back(asArgument(call.printer));
+        }
+        seen.insert(seen.end(), call.arguments.begin(), call.arguments.end());
+        seen.resize(c.arguments.size());
         for (std::size_t i = 0; i < c.arguments.size(); ++i) {
             if (c.arguments[i] != anyArgument) {
-                EXPECT_EQ(spooler.arguments[i], c.arguments[i]) << "argument " << i;
+                EXPECT_EQ(seen[i], c.arguments[i]) << "argument " << i;
             }
         }
     }
 
-    UniformSpooler spooler;
+    test::FakeSpooler spooler;
+    test::FakeSpooler::UniformAnswer& answer = spooler.uniform.emplace();
     StackTrace trace;
 
 private:
-    test::SpoolerCallsOverride override_;
     StackTraceManager root_{trace};
     StackTraceManager outer_{&trace, "tests::outer", 10};
 
@@ -354,7 +249,7 @@ TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
     failEverything();
     for (const WrapperCase& c : wrapperCases()) {
         SCOPED_TRACE(c.wrapper);
-        spooler.calls = 0;
+        spooler.clearLog();
         const auto before = test::liveHeapBlocks();
         const WrapperResult outcome = run(c);
         EXPECT_EQ(test::liveHeapBlocks(), before);
@@ -371,14 +266,14 @@ TEST_F(SpoolerWrappers, EachFailureIsReportedAsItsWrapperSays) {
 }
 
 TEST_F(SpoolerWrappers, EachSuccessReturnsTheSpoolersAnswerAndLeavesTheTrace) {
-    spooler.result = 7;
-    spooler.jobId = 42;
-    spooler.status = ERROR_SUCCESS;
-    spooler.error = ERROR_INSUFFICIENT_BUFFER; // what the size queries expect
-    spooler.needed = 256;
+    answer.result = 7;
+    answer.jobId = 42;
+    answer.status = ERROR_SUCCESS;
+    answer.error = ERROR_INSUFFICIENT_BUFFER; // what the size queries expect
+    answer.needed = 256;
     for (const WrapperCase& c : wrapperCases()) {
         SCOPED_TRACE(c.wrapper);
-        spooler.calls = 0;
+        spooler.clearLog();
         const WrapperResult outcome = run(c);
         expectCallOf(c);
         EXPECT_FALSE(outcome.thrown.has_value());
@@ -406,10 +301,9 @@ TEST_F(SpoolerWrappers, SizeQueriesAnswerOnlyWhenTheSpoolerWantsABuffer) {
         const WrapperCase& c = caseOf(cases, id);
         for (std::size_t i = 0; i < std::size(answers); ++i) {
             SCOPED_TRACE(testing::Message() << c.wrapper << " answer " << i);
-            spooler.result = answers[i].result;
-            spooler.error = answers[i].error;
-            spooler.writesNeeded = answers[i].writesNeeded;
-            spooler.needed = 1024;
+            answer.result = answers[i].result;
+            answer.error = answers[i].error;
+            answer.needed = answers[i].writesNeeded ? std::optional<DWORD>(1024) : std::nullopt;
             const WrapperResult outcome = run(c);
             if (answers[i].size) {
                 ASSERT_FALSE(outcome.thrown.has_value());
@@ -429,9 +323,9 @@ TEST_F(SpoolerWrappers, SizeQueriesAnswerOnlyWhenTheSpoolerWantsABuffer) {
 // for an unknown job does) must not let a value left over from an earlier
 // call pass for "buffer too small".
 TEST_F(SpoolerWrappers, SizeQueriesDoNotTakeAStaleLastErrorForTheirAnswer) {
-    spooler.result = FALSE;
-    spooler.setsLastError = false;
-    spooler.needed = 1024;
+    answer.result = FALSE;
+    answer.setsLastError = false;
+    answer.needed = 1024;
     const auto cases = wrapperCases();
     for (const Win32APIId id : {Win32APIId::GetPrinterInfoSize, Win32APIId::GetJobInfoSize}) {
         const WrapperCase& c = caseOf(cases, id);
@@ -458,34 +352,34 @@ TEST_F(SpoolerWrappers, PrinterDataSizeAcceptsSuccessAndMoreData) {
     // The table outlives the loop: a reference into a temporary one would not.
     const auto cases = wrapperCases();
     const WrapperCase& c = caseOf(cases, Win32APIId::GetPrinterDataExSize);
-    spooler.error = ERROR_INVALID_HANDLE; // never read by this wrapper
-    for (const auto& answer : answers) {
-        SCOPED_TRACE(answer.status);
-        spooler.status = answer.status;
-        spooler.needed = answer.needed;
+    answer.error = ERROR_INVALID_HANDLE; // never read by this wrapper
+    for (const auto& row : answers) {
+        SCOPED_TRACE(row.status);
+        answer.status = row.status;
+        answer.needed = row.needed;
         const WrapperResult outcome = run(c);
-        if (!answer.throws) {
+        if (!row.throws) {
             ASSERT_FALSE(outcome.thrown.has_value());
-            EXPECT_EQ(outcome.returned, answer.needed);
+            EXPECT_EQ(outcome.returned, row.needed);
         } else {
             ASSERT_TRUE(outcome.thrown.has_value());
             EXPECT_EQ(outcome.thrown->id, Win32APIId::GetPrinterDataExSize);
             EXPECT_EQ(outcome.thrown->result.type, ResultType_INT32);
-            EXPECT_EQ(outcome.thrown->result.value, answer.status);
-            EXPECT_EQ(outcome.thrown->lastError, answer.status);
+            EXPECT_EQ(outcome.thrown->result.value, row.status);
+            EXPECT_EQ(outcome.thrown->lastError, row.status);
         }
     }
 }
 
 TEST_F(SpoolerWrappers, PrinterDataFailsOnMoreDataWithoutRetrying) {
-    spooler.status = ERROR_MORE_DATA;
-    spooler.error = ERROR_INVALID_HANDLE;
+    answer.status = ERROR_MORE_DATA;
+    answer.error = ERROR_INVALID_HANDLE;
     try {
         Win32API_GetPrinterDataEx(caller, printer, keyName, valueName, &valueType, record,
                                   sizeof record, &needed);
         FAIL() << "no exception";
     } catch (const ICommonException& e) {
-        EXPECT_EQ(spooler.calls, 1);
+        EXPECT_EQ(spooler.callCount(), 1u);
         const std::wstring message = e.getMessage();
         EXPECT_NE(message.find(L"API: GetPrinterDataEx, Result Type: INT32, Result Value: 234, "
                                L"Last Error: 0xea - "),

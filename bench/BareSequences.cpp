@@ -1,0 +1,194 @@
+#include "bench/BareSequences.h"
+
+#include "core/KernelCalls.h"
+#include "core/ObjectHeap.h"
+#include "protocol/ServiceProtocol.h"
+#include "spooler/SpoolerCalls.h"
+#include "tools/common/ObservedCall.h"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <utility>
+
+namespace kadrel::bench {
+namespace {
+
+namespace vorn = com::VornDelvarine;
+namespace protocol = com::VornDelvarine::protocol;
+using tools::CallOutcome;
+
+using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
+
+// A block of the framework's object heap, freed with it: what IRefCounted2's
+// operator new and delete do.
+class ObjectBlock {
+public:
+    explicit ObjectBlock(std::size_t size) : block_(vorn::objectHeap().allocate(size)) {
+        if (block_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    ObjectBlock(const ObjectBlock&) = delete;
+    ObjectBlock& operator=(const ObjectBlock&) = delete;
+    ~ObjectBlock() { vorn::objectHeap().deallocate(block_); }
+
+private:
+    void* block_;
+};
+
+class OpenPrinter {
+public:
+    explicit OpenPrinter(HANDLE printer) noexcept : printer_(printer) {}
+    OpenPrinter(const OpenPrinter&) = delete;
+    OpenPrinter& operator=(const OpenPrinter&) = delete;
+    ~OpenPrinter() { vorn::win32api::spoolerCalls().closePrinter(printer_); }
+
+    HANDLE get() const noexcept { return printer_; }
+
+private:
+    HANDLE printer_;
+};
+
+// A service name on the stack: the prefix, the text and a NUL. False when
+// they do not fit; the design would then take a heap block, which the fakes'
+// port never needs.
+using NameBlock = std::array<wchar_t, MAX_PATH>;
+bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text) noexcept {
+    if (prefix.size() + text.size() >= name.size()) {
+        return false;
+    }
+    const auto end = std::copy(prefix.begin(), prefix.end(), name.begin());
+    *std::copy(text.begin(), text.end(), end) = L'\0';
+    return true;
+}
+
+BOOL reported(CallOutcome outcome) noexcept {
+    ::SetLastError(outcome.lastError);
+    return outcome.result;
+}
+
+// Each field of the protocol's table, copied with a size known when this is
+// compiled.
+template <std::size_t... field>
+void copyFields(const StatusReply& reply, std::uint8_t* record,
+                std::index_sequence<field...>) noexcept {
+    (std::memcpy(record + protocol::statusReplyFields[field].recordOffset,
+                 reply.data() + protocol::statusReplyFields[field].replyOffset,
+                 protocol::statusReplyFields[field].size),
+     ...);
+}
+
+// The design's judgement and copy of a reply.
+bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& record) noexcept {
+    if (bytesRead != reply.size() ||
+        std::all_of(reply.begin(), reply.end(), [](std::uint8_t b) { return b == 0; })) {
+        return false;
+    }
+    DWORD dataLength;
+    std::memcpy(&dataLength, reply.data() + protocol::dataLengthOffset, sizeof(dataLength));
+    if (dataLength > sizeof(record.data)) {
+        return false;
+    }
+    copyFields(reply, reinterpret_cast<std::uint8_t*>(&record),
+               std::make_index_sequence<std::size(protocol::statusReplyFields)>());
+    std::memcpy(record.data, reply.data() + protocol::dataOffset, dataLength);
+    return true;
+}
+
+CallOutcome bareStatusSteps(const ObjectBlockSizes& sizes, const wchar_t* printerName,
+                            PrinterStatusRecord& record) {
+    const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
+    const vorn::KernelCalls& kernel = vorn::kernelCalls();
+
+    const ObjectBlock printerObject(sizes.printerObject);
+    PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
+    HANDLE opened = nullptr;
+    if (!spooler.openPrinter(const_cast<LPWSTR>(printerName), &opened, &defaults)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const OpenPrinter printer(opened);
+    DWORD needed = 0;
+    if (spooler.getPrinter(printer.get(), 2, nullptr, 0, &needed) ||
+        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const ObjectBlock bufferObject(sizes.bufferObject);
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[needed]);
+    if (!spooler.getPrinter(printer.get(), 2, block.get(), needed, &needed)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
+    NameBlock pipeName;
+    if (info->pPortName == nullptr ||
+        !joinName(pipeName, protocol::statusPipePrefix, info->pPortName)) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+
+    auto request = protocol::statusRequest;
+    StatusReply reply;
+    DWORD bytesRead = 0;
+    kernel.getTickCount(); // the start of the retry limit
+    if (!kernel.callNamedPipe(pipeName.data(), request.data(), static_cast<DWORD>(request.size()),
+                              reply.data(), static_cast<DWORD>(reply.size()), &bytesRead,
+                              protocol::statusInstanceWaitMs)) {
+        return {FALSE, ::GetLastError()};
+    }
+    if (!copyReply(reply, bytesRead, record)) {
+        return {FALSE, ERROR_NOT_READY};
+    }
+    return {TRUE, ERROR_SUCCESS};
+}
+
+CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
+                            const wchar_t* uploadParameter) {
+    const vorn::KernelCalls& kernel = vorn::kernelCalls();
+    const std::wstring_view port(portName);
+    NameBlock pipeName;
+    NameBlock semaphoreName;
+    if (!joinName(pipeName, protocol::uploadPipePrefix, port) ||
+        !joinName(semaphoreName, protocol::uploadSemaphorePrefix,
+                  port.substr(0, protocol::semaphorePortLength))) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    protocol::UploadRequest request{reinterpret_cast<std::uintptr_t>(filePath),
+                                    reinterpret_cast<std::uintptr_t>(uploadParameter)};
+    std::array<char, protocol::uploadReplyCapacity> reply;
+
+    kernel.getTickCount(); // the start of both retry limits
+    if (const HANDLE semaphore = kernel.createSemaphore(nullptr, 0, 1, semaphoreName.data())) {
+        kernel.waitForSingleObject(semaphore, INFINITE);
+        kernel.closeHandle(semaphore);
+    }
+    DWORD bytesRead = 0;
+    if (!kernel.callNamedPipe(pipeName.data(), &request, sizeof(request), reply.data(),
+                              static_cast<DWORD>(reply.size()), &bytesRead,
+                              NMPWAIT_USE_DEFAULT_WAIT)) {
+        return {FALSE, ::GetLastError()};
+    }
+    if (bytesRead == 0) {
+        return {FALSE, ERROR_NOT_READY};
+    }
+    const bool finish = bytesRead <= sizeof(protocol::finishReply) &&
+                        std::memcmp(reply.data(), protocol::finishReply, bytesRead) == 0;
+    return {TRUE, finish ? DWORD{ERROR_SUCCESS} : protocol::otherAnswerLastError};
+}
+
+} // namespace
+
+BOOL bareStatusQuery(const ObjectBlockSizes& sizes, const wchar_t* printerName,
+                     PrinterStatusRecord& record) {
+    return reported(bareStatusSteps(sizes, printerName, record));
+}
+
+BOOL bareUpload(const wchar_t* portName, const wchar_t* filePath, const wchar_t* uploadParameter) {
+    return reported(bareUploadSteps(portName, filePath, uploadParameter));
+}
+
+} // namespace kadrel::bench
