@@ -36,7 +36,7 @@ std::optional<Result> callWithin(DWORD timeoutMs, Call call) {
         throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
                                 "CreateThread");
     }
-    forThread.release();
+    forThread.release(); // NOLINT(bugprone-unused-return-value): the thread owns it and frees it
     // The thread's end orders its write of the result before this read.
     if (::WaitForSingleObject(thread.get(), timeoutMs) != WAIT_OBJECT_0) {
         return std::nullopt;

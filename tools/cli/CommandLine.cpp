@@ -73,6 +73,7 @@ bool isDecimal(const std::string& text, bool fractionAllowed) noexcept {
     return digit;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
 const CLI::Validator secondsValue(
     [](std::string& text) -> std::string {
         if (isDecimal(text, true)) {
@@ -86,6 +87,7 @@ const CLI::Validator secondsValue(
     },
     "SECONDS");
 
+// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
 const CLI::Validator countValue(
     [](std::string& text) -> std::string {
         // strtoull saturates, so a number too long for it fails the range too.
