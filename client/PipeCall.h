@@ -14,6 +14,7 @@ struct PipeCallResult {
 // no pause, for as long as mayRetry(error, elapsedMs) allows. The elapsed
 // time counts from `start` in unsigned arithmetic, so a wrap of the tick
 // count does no harm.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters): CallNamedPipe's DWORDs and the start tick
 template <class MayRetry>
 PipeCallResult callPipe(const wchar_t* pipeName, void* request, DWORD requestSize, void* reply,
                         DWORD replyCapacity, DWORD instanceWaitMs, DWORD start,
@@ -30,5 +31,6 @@ PipeCallResult callPipe(const wchar_t* pipeName, void* request, DWORD requestSiz
         }
     }
 }
+// NOLINTEND(bugprone-easily-swappable-parameters)
 
 } // namespace com::VornDelvarine::client

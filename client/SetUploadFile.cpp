@@ -39,6 +39,7 @@ bool isFinish(const UploadReply& reply, DWORD bytesRead) noexcept {
            std::equal(reply.begin(), reply.begin() + bytesRead, protocol::finishReply);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the shape of callPipe's retry rule
 bool mayRetry(DWORD error, DWORD elapsedMs) noexcept {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -53,6 +54,7 @@ bool mayRetry(DWORD error, DWORD elapsedMs) noexcept {
 
 // Throws std::bad_alloc only while a pipe name too long to be built in place
 // is made, before anything else has been touched.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): SetUploadFileW's parameters, in its order
 CallOutcome requestUpload(const wchar_t* portName, const wchar_t* filePath,
                           const wchar_t* uploadParameter) {
     if (portName == nullptr) {

@@ -18,6 +18,7 @@ void IRefCounted2::operator delete(void* block, StackTraceManager&) noexcept {
     objectHeap().deallocate(block);
 }
 
+// NOLINTNEXTLINE(misc-new-delete-overloads,cert-dcl54-cpp): objects come only from new(trace)
 void IRefCounted2::operator delete(void* block) noexcept {
     objectHeap().deallocate(block);
 }

@@ -27,6 +27,7 @@ public:
     static void* operator new(std::size_t size, StackTraceManager& trace);
     // Gives the block back when the constructor of an object being created throws.
     static void operator delete(void* block, StackTraceManager& trace) noexcept;
+    // NOLINTNEXTLINE(misc-new-delete-overloads,cert-dcl54-cpp): objects come only from new(trace)
     static void operator delete(void* block) noexcept;
 
 protected:

@@ -6,6 +6,7 @@ namespace com::VornDelvarine {
 
 // A 128-bit interface identifier laid out as the Windows GUID. Identifiers are
 // only ever compared for equality.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the framework's name
 struct _InterfaceId {
     std::uint32_t data1;
     std::uint16_t data2;

@@ -14,6 +14,7 @@ const StackTrace* emptyTrace() noexcept {
 
 InterfaceNotSupportedException::InterfaceNotSupportedException(
     const _InterfaceId& interfaceId) noexcept
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the base of this exception, not a temporary
     : CommonException(emptyTrace(), L"The requested interface is not supported", false),
       interfaceId(interfaceId) {}
 

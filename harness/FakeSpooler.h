@@ -28,6 +28,20 @@ struct SpoolerCall {
     SpoolerArguments arguments{};
 };
 
+// The one answer of every call of a uniform FakeSpooler: BOOL functions
+// return `result`, StartDocPrinterW `jobId`, GetPrinterDataExW `status`; the
+// size queries write `needed` when it is given; the thread's last-error
+// value becomes `error` unless the spooler is to leave it. No handle is
+// opened or closed and no record written.
+struct UniformSpoolerAnswer {
+    BOOL result = TRUE;
+    DWORD jobId = 42;
+    DWORD status = ERROR_SUCCESS;
+    DWORD error = 0;
+    bool setsLastError = true;
+    std::optional<DWORD> needed;
+};
+
 // The print spooler, played through the library's spooler call table while
 // alive. Printer handles are numbers it hands out; each function answers as
 // scripted; every call is logged without touching the heap, so that a test
@@ -49,20 +63,8 @@ public:
     FakeSpooler(const FakeSpooler&) = delete;
     FakeSpooler& operator=(const FakeSpooler&) = delete;
 
-    // The one answer of every call while `uniform` is set: BOOL functions
-    // return `result`, StartDocPrinterW `jobId`, GetPrinterDataExW `status`;
-    // the size queries write `needed` when it is given; the thread's
-    // last-error value becomes `error` unless the spooler is to leave it.
-    // No handle is opened or closed and no record written.
-    struct UniformAnswer {
-        BOOL result = TRUE;
-        DWORD jobId = 42;
-        DWORD status = ERROR_SUCCESS;
-        DWORD error = 0;
-        bool setsLastError = true;
-        std::optional<DWORD> needed;
-    };
-    std::optional<UniformAnswer> uniform;
+    // The one answer of every call while set.
+    std::optional<UniformSpoolerAnswer> uniform;
 
     // From now on `function` ("StartPagePrinter", "SetJobW", ...) fails, with
     // `error` as the thread's last-error value.

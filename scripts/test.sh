@@ -71,3 +71,4 @@ require_test() {
 }
 require_test mingw-ubsan 'ubsan[.]traps'
 require_test clang 'verdict[.]heap_misuse_fails'
+require_test clang 'lint[.]clang_tidy'

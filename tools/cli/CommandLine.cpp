@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -72,6 +73,7 @@ bool isDecimal(const std::string& text, bool fractionAllowed) noexcept {
     return digit;
 }
 
+// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
 const CLI::Validator secondsValue(
     [](std::string& text) -> std::string {
         if (isDecimal(text, true)) {
@@ -85,6 +87,7 @@ const CLI::Validator secondsValue(
     },
     "SECONDS");
 
+// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
 const CLI::Validator countValue(
     [](std::string& text) -> std::string {
         // strtoull saturates, so a number too long for it fails the range too.
@@ -137,10 +140,12 @@ std::string mistake(const CLI::App& app, const CLI::ParseError& error,
 
 Command parseCommandLine(int argc, const wchar_t* const* argv) {
     std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
         arguments.push_back(utf8(argv[i]));
     }
     std::vector<const char*> pointers;
+    pointers.reserve(arguments.size());
     for (const std::string& argument : arguments) {
         pointers.push_back(argument.c_str());
     }

@@ -43,6 +43,7 @@ public:
 private:
     static void print(int step, const char* mark, const std::string& text) {
         std::printf("step %d %s: %s\n", step, mark, text.c_str());
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fflush(stdout);
     }
     bool anyFailed_ = false;

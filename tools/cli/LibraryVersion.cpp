@@ -42,6 +42,7 @@ std::wstring fileVersion(const std::wstring& file) {
     }
     const auto* translation = static_cast<const WORD*>(value);
     wchar_t path[64];
+    // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format
     std::swprintf(path, std::size(path), L"\\StringFileInfo\\%04x%04x\\FileVersion", translation[0],
                   translation[1]);
     if (!::VerQueryValueW(block.data(), path, &value, &length) || length == 0) {

@@ -73,6 +73,7 @@ std::string dataHex(const PrinterStatusRecord& record) {
     std::string hex;
     for (DWORD i = 0; i < length; ++i) {
         char digits[3];
+        // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format
         std::snprintf(digits, sizeof(digits), "%02x", record.data[i]);
         hex += digits;
     }
@@ -145,6 +146,7 @@ std::string timeStamp() {
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
     char text[32];
+    // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format
     std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u.%03u", now.wYear, now.wMonth,
                   now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
     return text;
@@ -181,6 +183,7 @@ ExitCode watch(const StatusArguments& arguments) {
                 std::printf("%s\n", line.c_str());
             }
             // Seen as it happens, also through a pipe.
+            // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
             std::fflush(stdout);
         }
         last = query;

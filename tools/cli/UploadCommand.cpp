@@ -25,11 +25,13 @@ void warnIfNobodyAdmits(const std::wstring& port) {
     }
     const std::wstring semaphore = uploadSemaphoreName(port);
     if (semaphorePresence(semaphore).kind == Presence::Kind::absent) {
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fprintf(stderr,
                      "kadrel-cli: warning: no upload semaphore \"%s\": no service admits uploads "
                      "to port \"%s\", so this call may wait for ever; --timeout SECONDS bounds "
                      "it\n",
                      utf8(semaphore).c_str(), utf8(port).c_str());
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fflush(stderr);
     }
 }
@@ -39,6 +41,7 @@ void warnIfNobodyAdmits(const std::wstring& port) {
 ExitCode upload(const UploadArguments& arguments) {
     std::printf("upload port \"%s\" file \"%s\" parameter \"%s\"\n", utf8(arguments.port).c_str(),
                 utf8(arguments.file).c_str(), utf8(arguments.parameter).c_str());
+    // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
     std::fflush(stdout);
     // Owns its texts: on a timeout the call outlives this function, and the
     // service reads the texts from this process's memory.

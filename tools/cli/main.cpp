@@ -60,6 +60,7 @@ ExitCode run(const Command& command) {
     return std::visit(
         Overloaded{
             [](const HelpRequest&) {
+                // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
                 std::fputs(usage, stdout);
                 return ExitCode::success;
             },
@@ -83,9 +84,11 @@ int wmain(int argc, wchar_t** argv) {
     try {
         return static_cast<int>(run(parseCommandLine(argc, argv)));
     } catch (const UsageError& mistake) {
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fprintf(stderr, "%s\nsee kadrel-cli --help\n", mistake.what());
         return static_cast<int>(ExitCode::usage);
     } catch (const std::exception& failure) {
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fprintf(stderr, "kadrel-cli: %s\n", failure.what());
         return static_cast<int>(ExitCode::callFailed);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/common/Handle.h"
 #include "tools/common/SystemError.h"
 
 #include <windows.h>
@@ -30,12 +31,11 @@ std::future<std::invoke_result_t<Call&>> startDetached(Call call) {
         (*owned)();
         return 0;
     };
-    const HANDLE thread = ::CreateThread(nullptr, 0, run, task.get(), 0, nullptr);
-    if (thread == nullptr) {
+    const Handle thread(::CreateThread(nullptr, 0, run, task.get(), 0, nullptr));
+    if (!thread) {
         throwLastError("CreateThread");
     }
-    task.release();
-    ::CloseHandle(thread);
+    task.release(); // NOLINT(bugprone-unused-return-value): the thread owns it and frees it
     return result;
 }
 

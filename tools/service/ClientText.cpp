@@ -32,6 +32,7 @@ ClientText readClientText(HANDLE process, std::uint64_t address) {
         const std::size_t at = bytes.size();
         bytes.resize(at + chunk);
         SIZE_T read = 0;
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): an address in the caller's process, not ours
         if (!::ReadProcessMemory(process, reinterpret_cast<const void*>(next), bytes.data() + at,
                                  chunk, &read) ||
             read != chunk) {

@@ -14,6 +14,7 @@ struct ClientText {
 };
 
 // At most this many characters are read; a longer text is refused.
+// NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): a constant that fits in int
 constexpr std::size_t clientTextMaxLength = 32 * 1024;
 
 // Reads the NUL-terminated wide text at `address` in the process that

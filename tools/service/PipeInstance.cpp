@@ -43,6 +43,7 @@ PipeInstance::PipeInstance(const std::wstring& name, DWORD maxInstances, bool fi
     overlapped_.hEvent = ioDone_.get();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the I/O call's BOOL, then the wait in ms
 IoResult PipeInstance::complete(BOOL started, DWORD timeoutMs, bool endsOnStop) {
     if (!started) {
         const DWORD error = ::GetLastError();

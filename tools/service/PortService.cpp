@@ -21,6 +21,7 @@ using com::VornDelvarine::protocol::uploadSemaphoreName;
 
 // How long a connected caller may take over each step of an exchange.
 constexpr DWORD exchangeStepMs = 5000;
+// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
 const Bytes refusedReply{'r', 'e', 'f', 'u', 's', 'e', 'd'};
 
 std::string describe(const ClientText& text) {

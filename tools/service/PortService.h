@@ -48,7 +48,7 @@ private:
                            std::string& note) const;
 
     const PortOptions options_;
-    const HANDLE stop_;
+    const HANDLE stop_; // NOLINT(misc-misplaced-const): the handle is fixed; what it names is not
     Report& report_;
     const std::string quotedPort_;
     Admission admission_;

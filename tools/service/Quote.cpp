@@ -17,6 +17,7 @@ std::string quote(const Units& text, const char* escapeFormat) {
             quoted += static_cast<char>(value);
         } else {
             char escaped[8];
+            // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format
             std::snprintf(escaped, sizeof(escaped), escapeFormat, value);
             quoted += escaped;
         }

@@ -121,6 +121,7 @@ DWORD parseCount(std::wstring_view option, std::wstring_view text, DWORD maximum
     return static_cast<DWORD>(value);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the option's name, then its text
 Bytes parseReply(std::wstring_view option, std::wstring_view description,
                  Bytes (*parse)(std::wstring_view)) {
     try {

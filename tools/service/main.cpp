@@ -18,6 +18,7 @@ namespace kadrel::tools {
 namespace {
 
 void tell(const std::string& message) {
+    // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
     std::fprintf(stderr, "kadrel-service: %s\n", message.c_str());
 }
 
@@ -80,6 +81,7 @@ int wmain(int argc, wchar_t** argv) {
         const Command command = parseCommandLine(argc, argv);
         switch (command.kind) {
         case Command::Kind::help:
+            // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
             std::fputs(usage().c_str(), stdout);
             return 0;
         case Command::Kind::signal:
@@ -89,6 +91,7 @@ int wmain(int argc, wchar_t** argv) {
         }
     } catch (const UsageError& mistake) {
         tell(mistake.what());
+        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
         std::fputs("see kadrel-service --help\n", stderr);
         return 2;
     } catch (const std::exception& failure) {

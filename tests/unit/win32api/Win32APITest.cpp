@@ -234,7 +234,7 @@ protected:
     }
 
     test::FakeSpooler spooler;
-    test::FakeSpooler::UniformAnswer& answer = spooler.uniform.emplace();
+    test::UniformSpoolerAnswer& answer = spooler.uniform.emplace();
     StackTrace trace;
 
 private:
