@@ -16,7 +16,6 @@
 #include <winspool.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -31,6 +30,8 @@ constexpr std::size_t printersShown = 5;
 // The lines of one walk, and whether any step failed.
 class Walk {
 public:
+    explicit Walk(Console& console) noexcept : console_(console) {}
+
     void passed(int step, const std::string& text) { print(step, "passed", text); }
     void failed(int step, const std::string& text) {
         print(step, "FAILED", text);
@@ -41,11 +42,11 @@ public:
     }
 
 private:
-    static void print(int step, const char* mark, const std::string& text) {
-        std::printf("step %d %s: %s\n", step, mark, text.c_str());
-        // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
-        std::fflush(stdout);
+    // Each line is written, and so seen, as its step ends.
+    void print(int step, const char* mark, const std::string& text) {
+        console_.out("step " + std::to_string(step) + " " + mark + ": " + text + "\n");
     }
+    Console& console_;
     bool anyFailed_ = false;
 };
 
@@ -211,9 +212,9 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
 
 } // namespace
 
-ExitCode diagnosePrinter(const std::wstring& printer) {
-    std::printf("diagnose printer %s\n", quoted(printer).c_str());
-    Walk walk;
+ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
+    console.out("diagnose printer " + quoted(printer) + "\n");
+    Walk walk(console);
     const std::optional<std::wstring> port = findPort(walk, printer);
     if (!port) {
         return walk.exitCode();
@@ -232,9 +233,9 @@ ExitCode diagnosePrinter(const std::wstring& printer) {
     return walk.exitCode();
 }
 
-ExitCode diagnosePort(const std::wstring& port) {
-    std::printf("diagnose port %s\n", quoted(port).c_str());
-    Walk walk;
+ExitCode diagnosePort(const std::wstring& port, Console& console) {
+    console.out("diagnose port " + quoted(port) + "\n");
+    Walk walk(console);
     if (portNameAccepted(walk, port)) {
         checkPort(walk, port);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/cli/ExitCode.h"
+#include "tools/common/Console.h"
 
 #include <string>
 
@@ -17,10 +18,10 @@ namespace kadrel::tools {
 // A step whose failure leaves the next without its input ends the walk.
 // Nothing disturbs the service: no pipe instance is occupied and the
 // semaphore's count is not taken. Success when every step passed.
-ExitCode diagnosePrinter(const std::wstring& printer);
+ExitCode diagnosePrinter(const std::wstring& printer, Console& console);
 
 // Steps 4 and 5 for a port alone (step 3 too when the library would refuse
 // the port name).
-ExitCode diagnosePort(const std::wstring& port);
+ExitCode diagnosePort(const std::wstring& port, Console& console);
 
 } // namespace kadrel::tools

@@ -4,6 +4,7 @@
 
 #include "protocol/ServiceProtocol.h"
 #include "tools/cli/ErrorMeaning.h"
+#include "tools/cli/Seconds.h"
 #include "tools/common/ObservedCall.h"
 #include "tools/common/Utf8.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace kadrel::tools {
@@ -80,20 +82,50 @@ std::string dataHex(const PrinterStatusRecord& record) {
     return hex;
 }
 
-void printRecordTable(const PrinterStatusRecord& record) {
-    const auto values = namedValues(record);
-    for (std::size_t i = 0; i < protocol::statusValueCount; ++i) {
-        std::printf("  %-10s  %10lu  0x%08lx\n", values[i].name, values[i].value, values[i].value);
+// `text` in a column of `width`, on the left or on the right.
+std::string leftInColumn(std::string text, std::size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+std::string rightInColumn(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// "0x" and `digits` lower-case hex digits of `value`.
+std::string hexOf(DWORD value, int digits) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        text += hexDigits[(value >> shift) & 0xF];
     }
-    std::printf("  byte0       %10u  0x%02x\n", record.byte0, record.byte0);
-    std::printf("  byte1       %10u  0x%02x\n", record.byte1, record.byte1);
-    std::printf("  dataLength  %10lu\n", record.dataLength);
-    std::printf("  data       ");
+    return text;
+}
+
+// A row of the record table: the name, the value in decimal and, for all but
+// dataLength, in hex of its own width.
+std::string recordRow(const NamedValue& field, int hexDigits) {
+    std::string row =
+        "  " + leftInColumn(field.name, 10) + "  " + rightInColumn(std::to_string(field.value), 10);
+    if (hexDigits != 0) {
+        row += "  " + hexOf(field.value, hexDigits);
+    }
+    return row + "\n";
+}
+
+std::string recordTable(const PrinterStatusRecord& record) {
+    std::string table;
+    for (const NamedValue& field : namedValues(record)) {
+        const bool byteField =
+            field.name == std::string_view("byte0") || field.name == std::string_view("byte1");
+        const bool count = field.name == std::string_view("dataLength");
+        table += recordRow(field, count ? 0 : byteField ? 2 : 8);
+    }
+    table += "  data       ";
     const std::string hex = dataHex(record);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        std::printf(" %s", hex.substr(i, 2).c_str());
+        table += " " + hex.substr(i, 2);
     }
-    std::printf("\n");
+    return table + "\n";
 }
 
 // One line for a watch: the record's nonzero fields only.
@@ -129,12 +161,11 @@ nlohmann::ordered_json toJson(const std::wstring& printer, const StatusQuery& qu
     return object;
 }
 
-void printJson(const nlohmann::ordered_json& object) {
+// One line.
+std::string jsonLine(const nlohmann::ordered_json& object) {
     // Texts that are not UTF-8 cannot come from utf8(), but a replacement
     // character is better than an exception should one ever slip through.
-    const std::string text =
-        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    std::printf("%s\n", text.c_str());
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 ExitCode exitCodeOf(const StatusQuery& query) noexcept {
@@ -152,14 +183,14 @@ std::string timeStamp() {
     return text;
 }
 
-ExitCode watch(const StatusArguments& arguments) {
+ExitCode watch(const StatusArguments& arguments, Console& console) {
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(*arguments.watchSeconds));
     if (!arguments.json) {
-        std::printf("watching printer \"%s\" every %g s; a line when the outcome or the record "
-                    "changes\n",
-                    utf8(arguments.printer).c_str(), *arguments.watchSeconds);
+        console.out("watching printer \"" + utf8(arguments.printer) + "\" every " +
+                    secondsText(*arguments.watchSeconds) +
+                    " s; a line when the outcome or the record changes\n");
     }
     std::optional<StatusQuery> last;
     auto next = Clock::now();
@@ -170,21 +201,19 @@ ExitCode watch(const StatusArguments& arguments) {
         next = std::max(next + interval, Clock::now());
         const StatusQuery query = queryStatus(arguments.printer);
         if (!last || query != *last) {
+            // Each line is written, and so seen, as it happens.
             if (arguments.json) {
                 nlohmann::ordered_json object = toJson(arguments.printer, query);
                 object["time"] = timeStamp();
-                printJson(object);
+                console.out(jsonLine(object));
             } else {
                 std::string line =
                     timeStamp() + "  " + describeOutcome(Operation::status, query.outcome);
                 if (query.outcome.result) {
                     line += "; " + compactRecord(query.record);
                 }
-                std::printf("%s\n", line.c_str());
+                console.out(line + "\n");
             }
-            // Seen as it happens, also through a pipe.
-            // NOLINTNEXTLINE(cert-err33-c): console output: a failed write cannot be reported
-            std::fflush(stdout);
         }
         last = query;
     }
@@ -193,19 +222,17 @@ ExitCode watch(const StatusArguments& arguments) {
 
 } // namespace
 
-ExitCode status(const StatusArguments& arguments) {
+ExitCode status(const StatusArguments& arguments, Console& console) {
     if (arguments.watchSeconds) {
-        return watch(arguments);
+        return watch(arguments, console);
     }
     const StatusQuery query = queryStatus(arguments.printer);
     if (arguments.json) {
-        printJson(toJson(arguments.printer, query));
+        console.out(jsonLine(toJson(arguments.printer, query)));
     } else {
-        std::printf("status of printer \"%s\"\n%s\n", utf8(arguments.printer).c_str(),
-                    describeOutcome(Operation::status, query.outcome).c_str());
-        if (query.outcome.result) {
-            printRecordTable(query.record);
-        }
+        console.out("status of printer \"" + utf8(arguments.printer) + "\"\n" +
+                    describeOutcome(Operation::status, query.outcome) + "\n" +
+                    (query.outcome.result ? recordTable(query.record) : std::string()));
     }
     return exitCodeOf(query);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/cli/ExitCode.h"
+#include "tools/common/Console.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,6 @@ struct StatusArguments {
 
 // Calls GetVornPrinterStatusW and prints what it answered. Success when the
 // (last) query read the status.
-ExitCode status(const StatusArguments& arguments);
+ExitCode status(const StatusArguments& arguments, Console& console);
 
 } // namespace kadrel::tools

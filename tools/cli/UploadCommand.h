@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/cli/ExitCode.h"
+#include "tools/common/Console.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,6 @@ struct UploadArguments {
 // Calls SetUploadFileW and prints what it answered. Success when the
 // service answered "finish"; timedOut when no outcome came within the
 // timeout, and the call is then abandoned with the process.
-ExitCode upload(const UploadArguments& arguments);
+ExitCode upload(const UploadArguments& arguments, Console& console);
 
 } // namespace kadrel::tools

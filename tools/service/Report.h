@@ -1,19 +1,22 @@
 #pragma once
 
-#include <mutex>
+#include "tools/common/Console.h"
+
 #include <string>
 
 namespace kadrel::tools {
 
-// The service's standard output: whole lines, flushed at once so that a
-// test reading the pipe sees each line as soon as it is written, and never
-// two threads' lines mixed.
+// The service's report on its console's output: whole lines, each written as
+// soon as it is made, so that a test reading the pipe sees each line at
+// once, and never two threads' lines mixed.
 class Report {
 public:
-    void line(const std::string& text);
+    explicit Report(Console& console) noexcept : console_(console) {}
+
+    void line(const std::string& text) { console_.out(text + "\n"); }
 
 private:
-    std::mutex mutex_;
+    Console& console_;
 };
 
 } // namespace kadrel::tools
