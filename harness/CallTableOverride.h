@@ -3,6 +3,7 @@
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
 #include "spooler/SpoolerCalls.h"
+#include "tools/common/SpoolerApi.h"
 
 #include <type_traits>
 
@@ -30,5 +31,6 @@ private:
 using KernelCallsOverride = CallTableOverride<&kernelCalls>;
 using SpoolerCallsOverride = CallTableOverride<&win32api::spoolerCalls>;
 using ObjectHeapOverride = CallTableOverride<&objectHeap>;
+using ToolSpoolerOverride = CallTableOverride<&kadrel::tools::spoolerApi>;
 
 } // namespace com::VornDelvarine::test

@@ -39,6 +39,11 @@ FakeSpooler::FakeSpooler(Mode mode) noexcept : recording_(mode == Mode::recordin
     calls.setJob = &setJob;
     calls.getPrinterDataEx = &getPrinterDataEx;
     calls.deletePrinter = &deletePrinter;
+    kadrel::tools::SpoolerApi& tools = toolsOverride_.calls();
+    tools.openPrinter = &openPrinter;
+    tools.closePrinter = &closePrinter;
+    tools.getPrinter = &getPrinter;
+    tools.enumPrinters = &enumPrinters;
 }
 
 FakeSpooler::~FakeSpooler() {
@@ -163,6 +168,12 @@ BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DE
     if (fake.recording_) {
         const std::size_t length = std::min(std::wcslen(name), fake.openedName_.size() - 1);
         *std::copy_n(name, length, fake.openedName_.begin()) = L'\0';
+        const wchar_t* const datatype =
+            defaults != nullptr && defaults->pDatatype != nullptr ? defaults->pDatatype : L"";
+        const std::size_t typeLength =
+            std::min(std::wcslen(datatype), fake.openedDatatype_.size() - 1);
+        *std::copy_n(datatype, typeLength, fake.openedDatatype_.begin()) = L'\0';
+        fake.openedAccess_ = defaults != nullptr ? defaults->DesiredAccess : 0;
     }
     if (!fake.enter("OpenPrinterW", nullptr,
                     {numberOf(name), numberOf(printer), numberOf(defaults)})) {
@@ -170,6 +181,10 @@ BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DE
     }
     if (fake.uniform) {
         return fake.answerUniformly(fake.uniform->result);
+    }
+    if (defaults != nullptr && (defaults->DesiredAccess & fake.refusedAccess) != 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
     }
     // The lowest number free, as a closed handle's value may come again.
     int index = 0;
@@ -293,6 +308,43 @@ DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR 
 
 BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
     return self().plainCall("DeletePrinter", printer);
+}
+
+BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
+                                      DWORD size, LPDWORD needed, LPDWORD returned) {
+    FakeSpooler& fake = self();
+    if (!fake.enter("EnumPrintersW", nullptr,
+                    {flags, numberOf(name), level, numberOf(buffer), size, numberOf(needed)})) {
+        return FALSE;
+    }
+    if (fake.listError != 0 || level != 4) {
+        ::SetLastError(fake.listError != 0 ? fake.listError : ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    // The records, then the names they point to, as the spooler lays them out.
+    const std::size_t records = fake.printers.size() * sizeof(PRINTER_INFO_4W);
+    std::size_t bytes = records;
+    for (const std::wstring& printer : fake.printers) {
+        bytes += (printer.size() + 1) * sizeof(wchar_t);
+    }
+    *needed = static_cast<DWORD>(bytes);
+    *returned = 0;
+    if (fake.printers.empty()) {
+        return TRUE;
+    }
+    if (buffer == nullptr || size < bytes) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buffer);
+    auto* text = reinterpret_cast<wchar_t*>(buffer + records);
+    for (const std::wstring& printer : fake.printers) {
+        *info++ = {text, nullptr, PRINTER_ATTRIBUTE_LOCAL};
+        text = std::copy(printer.begin(), printer.end(), text);
+        *text++ = L'\0';
+    }
+    *returned = static_cast<DWORD>(fake.printers.size());
+    return TRUE;
 }
 
 } // namespace com::VornDelvarine::test

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace com::VornDelvarine::test {
 
@@ -42,8 +44,8 @@ struct UniformSpoolerAnswer {
     std::optional<DWORD> needed;
 };
 
-// The print spooler, played through the library's spooler call table while
-// alive. Printer handles are numbers it hands out; each function answers as
+// The print spooler, played through the library's spooler call table and
+// the tools' while alive. Printer handles are numbers it hands out; each function answers as
 // scripted; every call is logged without touching the heap, so that a test
 // can balance heap blocks around it. It plays three parts:
 //   - recording (the default): a whole spooler, with open handles, records
@@ -89,6 +91,15 @@ public:
     // which the test keeps alive across the call.
     const wchar_t* portName = nullptr;
 
+    // OpenPrinterW fails with ERROR_ACCESS_DENIED when it is asked for any
+    // of these rights, as for a caller the printer's security refuses them.
+    ACCESS_MASK refusedAccess = 0;
+
+    // EnumPrintersW at level 4: the printers' names, or its failure with
+    // this error when it is not 0.
+    std::vector<std::wstring> printers;
+    DWORD listError = 0;
+
     // GetPrinterDataExW: the status and size of the size query, the value's
     // length when it is filled, its type and its bytes.
     DWORD valueQueryStatus = ERROR_MORE_DATA;
@@ -114,6 +125,10 @@ public:
     HANDLE lastOpened() const noexcept { return lastOpened_; }
     // The name of the latest OpenPrinterW call, copied as it was asked for.
     std::wstring_view lastOpenedName() const noexcept { return openedName_.data(); }
+    // The access and the data type the latest OpenPrinterW call asked for,
+    // as they were when it was made (0 and empty without defaults).
+    ACCESS_MASK lastOpenedAccess() const noexcept { return openedAccess_; }
+    std::wstring_view lastOpenedDatatype() const noexcept { return openedDatatype_.data(); }
 
 private:
     struct Failure {
@@ -153,10 +168,13 @@ private:
     static DWORD WINAPI getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
                                          LPBYTE data, DWORD size, LPDWORD needed);
     static BOOL WINAPI deletePrinter(HANDLE printer);
+    static BOOL WINAPI enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
+                                    DWORD size, LPDWORD needed, LPDWORD returned);
 
     static inline FakeSpooler* current_ = nullptr;
 
     SpoolerCallsOverride override_;
+    ToolSpoolerOverride toolsOverride_;
     const bool recording_;
     std::array<SpoolerCall, 64> log_{};
     std::size_t calls_ = 0;
@@ -167,6 +185,8 @@ private:
     int strayCloses_ = 0;
     HANDLE lastOpened_ = nullptr;
     std::array<wchar_t, 256> openedName_{};
+    ACCESS_MASK openedAccess_ = 0;
+    std::array<wchar_t, 32> openedDatatype_{};
 };
 
 } // namespace com::VornDelvarine::test

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -282,103 +284,76 @@ TEST(AdmitTimeout, ATurnWhoseCallerIsConnectedDoesNotLapse) {
     }
 }
 
-struct MistakeCase {
-    std::vector<std::wstring> arguments;
-    DWORD exitCode;
-    std::string message; // after "kadrel-service: "
-};
+// A request sent to the pipe by hand: the reply, or an empty one when the
+// pipe call failed (the test then fails).
+std::string callByHand(const std::wstring& pipe, const std::string& request) {
+    char reply[512];
+    DWORD bytes = 0;
+    if (!::CallNamedPipeW(pipe.c_str(), const_cast<char*>(request.data()),
+                          static_cast<DWORD>(request.size()), reply, sizeof(reply), &bytes, 5000)) {
+        ADD_FAILURE() << "CallNamedPipeW failed, error " << ::GetLastError();
+        return {};
+    }
+    return std::string(reply, bytes);
+}
 
-TEST(Service, CommandLineMistakesNameTheOption) {
-    const std::vector<MistakeCase> cases = {
-        {{L"--bogus"}, 2, "unknown option --bogus"},
-        {{L"--port", L"P", L"extra"}, 2, "unexpected argument \"extra\""},
-        {{L"--port"}, 2, "--port needs a value"},
-        {{L"--port", L"--upload-reply", L"text:x"}, 2, "--port needs a value"},
-        {{L"--port", L"P", L"--admit-event", L""}, 2, "--admit-event needs a value"},
-        {{}, 2, "no --port given: name at least one port to serve"},
-        {{L"--upload-reply", L"text:x", L"--port", L"P"},
-         2,
-         "--upload-reply must follow a --port NAME: it applies to the port before it"},
-        {{L"--admit-timeout", L"5", L"--port", L"P"},
-         2,
-         "--admit-timeout must follow a --port NAME: it applies to the port before it"},
-        {{L"--lifetime", L"abc", L"--port", L"P"},
-         2,
-         "--lifetime: \"abc\" is not a whole number from 1 to 86400"},
-        {{L"--instances", L"65", L"--port", L"P"},
-         2,
-         "--instances: \"65\" is not a whole number from 1 to 64"},
-        {{L"--port", L"P", L"--admit-timeout", L"0"},
-         2,
-         "--admit-timeout: \"0\" is not a whole number from 1 to 86400"},
-        {{L"--port", L"P", L"--admit-timeout", L"1.5"},
-         2,
-         "--admit-timeout: \"1.5\" is not a whole number from 1 to 86400"},
-        {{L"--port", L"P", L"--upload-reply", L"junk"},
-         2,
-         "--upload-reply: an upload reply is text:TEXT, hex:BYTES or none: \"junk\""},
-        {{L"--port", L"P", L"--status-reply", L"fields:bogus=1"},
-         2,
-         "--status-reply: unknown field: \"bogus\""},
-        {{L"--port", L"P", L"--admit-event", L"E", L"--admit-timeout", L"5"},
-         2,
-         "--admit-timeout does not go with --admit-event (port \"P\"): the event decides every "
-         "admission"},
-        {{L"--port", L"P", L"--admit-event", L"E", L"--admit-event", L"F"},
-         2,
-         "--admit-event is given twice for port \"P\""},
-        {{L"--lifetime", L"5", L"--lifetime", L"6", L"--port", L"P"},
-         2,
-         "--lifetime is given twice"},
-        {{L"--port", L"P", L"--port", L"P"}, 2, "--port \"P\" is given twice"},
-        {{L"--port", L"P", L"--port", L"p"},
-         2,
-         "--port \"p\" is given twice (as \"P\": pipe names do not tell case apart)"},
-        {{L"--signal", L"E", L"--port", L"P"},
-         2,
-         "--signal takes an event name and no other option"},
-        {{L"--signal", uniqueName(L"no-such-event")},
-         1,
-         "no service waits on the event \"" + ascii(uniqueName(L"no-such-event")) +
-             "\": no event has that name"},
+// Requests no library caller makes: each is answered, the status request
+// after its rest is read and dropped, a wrong upload request with "refused".
+TEST(Service, AnswersRequestsOfTheWrongFormAndSaysWhatItGot) {
+    const std::wstring port = uniqueName(L"wrong-forms");
+    ServiceProcess started(
+        {L"--port", port, L"--status-reply", L"fields:value3=7", L"--upload-reply", L"text:ok"});
+    const std::string quotedPort = "port=\"" + ascii(port) + "\"";
+    // An address that no process maps.
+    const std::uint64_t unmapped = 0x10;
+    std::string unreadable(16, '\0');
+    std::memcpy(unreadable.data(), &unmapped, sizeof(unmapped));
+    const struct {
+        const char* what;
+        bool upload;
+        std::string request;
+        std::size_t replySize;
+        std::string reply; // for an upload
+        std::string reported;
+    } cases[] = {
+        {"a status request of 600 bytes", false, std::string(600, 's'), protocol::statusReplySize,
+         "", "status " + quotedPort + " request=\"" + std::string(512, 's') + "\" truncated"},
+        {"an upload request of 8 bytes", true, std::string(8, '\0'), 7, "refused",
+         "upload " + quotedPort + " refused request-size=8"},
+        {"an upload request of 100 bytes", true, std::string(100, '\0'), 7, "refused",
+         "upload " + quotedPort + " refused request-size=>64"},
+        {"an upload whose file path cannot be read", true, unreadable, 7, "refused",
+         "upload " + quotedPort + " file=refused parameter=null"},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const MistakeCase& row = cases[i];
-        SCOPED_TRACE("case " + std::to_string(i) + ": " + row.message);
-        const ToolRun run = runTool(service, row.arguments);
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, row.exitCode);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "kadrel-service: " + row.message + "\n" +
-                               (row.exitCode == 2 ? "see kadrel-service --help\n" : ""));
-    }
-}
-
-TEST(Service, SignalSetsTheNamedEvent) {
-    const std::wstring name = uniqueName(L"signalled");
-    const kadrel::tools::Handle waited = event(name);
-    ASSERT_TRUE(waited);
-    const ToolRun run = runTool(service, {L"--signal", name});
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(::WaitForSingleObject(waited.get(), 0), WAIT_OBJECT_0);
-}
-
-TEST(Service, HelpListsEveryOptionAndReportLine) {
-    for (const wchar_t* help : {L"--help", L"-h"}) {
-        SCOPED_TRACE(ascii(help));
-        const ToolRun run = runTool(service, {help});
-        EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_EQ(run.err, "");
-        for (const char* part :
-             {"--port NAME", "--signal EVENT", "--help", "--stop-event EVENT", "--lifetime SECONDS",
-              "--instances N", "--upload-reply REPLY", "--status-reply REPLY",
-              "--admit-timeout SECONDS", "--admit-event EVENT", "\n  ready",
-              "\n  upload port=", "\n  status port=", "\n  readmitted port=",
-              "\n  failed exchange port=", "\n  stopped", "exit codes"}) {
-            EXPECT_TRUE(contains(run.out, part)) << part;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::wstring pipe =
+            row.upload ? protocol::uploadPipeName(port) : protocol::statusPipeName(port);
+        const std::string reply = callByHand(pipe, row.request);
+        EXPECT_EQ(reply.size(), row.replySize);
+        if (row.upload) {
+            EXPECT_EQ(reply, row.reply);
         }
+        EXPECT_TRUE(started.waitForLine(row.reported)) << "no line " << row.reported;
     }
+}
+
+// The program itself: its code is tested in process (tests/tools/service);
+// here, that a mistake reaches standard error with the exit code, and help
+// standard output.
+TEST(Service, AMistakeAndHelpReachTheStandardStreams) {
+    const ToolRun mistake = runTool(service, {L"--port", L"P", L"extra"});
+    EXPECT_FALSE(mistake.timedOut);
+    EXPECT_EQ(mistake.exitCode, 2u);
+    EXPECT_EQ(mistake.out, "");
+    EXPECT_EQ(mistake.err,
+              "kadrel-service: unexpected argument \"extra\"\nsee kadrel-service --help\n");
+
+    const ToolRun help = runTool(service, {L"--help"});
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(contains(help.out, "usage:\n  kadrel-service [GLOBAL OPTIONS] --port NAME"))
+        << help.out;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
@@ -57,7 +58,7 @@ std::optional<std::vector<std::wstring>> knownPrinters() {
     DWORD count = 0;
     const std::optional<SpoolerBlock> block =
         readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return ::EnumPrintersW(flags, nullptr, 4, buffer, size, needed, &count);
+            return spoolerApi().enumPrinters(flags, nullptr, 4, buffer, size, needed, &count);
         });
     if (!block) {
         return std::nullopt;

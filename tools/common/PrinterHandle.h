@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/UniqueResource.h"
+#include "tools/common/SpoolerApi.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -9,10 +10,14 @@
 
 namespace kadrel::tools {
 
-// A spooler printer handle whose "none" is null, closed with ClosePrinter
-// directly (the tools do not go through the library's call tables).
-class PrinterHandle : public com::VornDelvarine::UniqueResource<
-                          com::VornDelvarine::NullOrClosedBy<HANDLE, &::ClosePrinter>> {
+// A printer handle of the tools' spooler calls, whose "none" is null.
+struct PrinterHandleTraits {
+    using type = HANDLE;
+    static type invalid() noexcept { return nullptr; }
+    static void close(type printer) noexcept { spoolerApi().closePrinter(printer); }
+};
+
+class PrinterHandle : public com::VornDelvarine::UniqueResource<PrinterHandleTraits> {
 public:
     using UniqueResource::UniqueResource;
 
@@ -21,7 +26,8 @@ public:
     static PrinterHandle open(const std::wstring& name, PRINTER_DEFAULTSW defaults) noexcept {
         // What a failed call leaves in the handle is not a printer to close.
         HANDLE printer = nullptr;
-        const BOOL opened = ::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &printer, &defaults);
+        const BOOL opened =
+            spoolerApi().openPrinter(const_cast<wchar_t*>(name.c_str()), &printer, &defaults);
         return PrinterHandle(opened ? printer : nullptr);
     }
 };

@@ -1,6 +1,7 @@
 #include "tools/common/PrinterRegistration.h"
 
 #include "tools/common/PrinterHandle.h"
+#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemError.h"
 
@@ -58,7 +59,7 @@ void addPrinter(const std::wstring& name, const std::wstring& port) {
 std::optional<std::wstring> portOf(const PrinterHandle& printer) {
     const std::optional<SpoolerBlock> block =
         readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return ::GetPrinterW(printer.get(), 2, buffer, size, needed);
+            return spoolerApi().getPrinter(printer.get(), 2, buffer, size, needed);
         });
     if (!block || block->empty()) {
         throwLastError("GetPrinterW");

@@ -1,0 +1,76 @@
+// The client's command line, parsed and answered in process: every spelling
+// of help, and each mistake named with a pointer to help.
+#include "tests/tools/cli/ClientRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kadrel::tools {
+namespace {
+
+constexpr int exitSuccess = 0;
+constexpr int exitUsage = 2;
+
+TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
+    const std::vector<std::vector<std::wstring>> spellings = {
+        {L"--help"}, {L"-h"}, {L"help"}, {L"status", L"--help"}};
+    for (const auto& arguments : spellings) {
+        SCOPED_TRACE(typed(arguments));
+        const ClientRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+        EXPECT_EQ(run.err, "");
+        for (const char* part :
+             {"usage:", "kadrel-cli status [--json] [--watch SECONDS [--count N]] PRINTER",
+              "kadrel-cli upload [--timeout SECONDS] PORT FILE PARAMETER",
+              "kadrel-cli diagnose PRINTER", "kadrel-cli diagnose --port PORT",
+              "kadrel-cli add-printer NAME PORT", "exit codes:", "0  success", "1  the call failed",
+              "2  wrong command line", "3  timed out"}) {
+            EXPECT_TRUE(contains(run.out, part)) << part;
+        }
+    }
+}
+
+TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
+    const struct {
+        std::vector<std::wstring> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "kadrel-cli: no command given"},
+        {{L"stat", L"printer"}, "kadrel-cli: unknown command \"stat\""},
+        {{L"--verbose"}, "kadrel-cli: unknown option \"--verbose\""},
+        {{L"status"}, "kadrel-cli status: PRINTER is required"},
+        {{L"upload", L"PORT", L"FILE"}, "kadrel-cli upload: PARAMETER is required"},
+        {{L"add-printer", L"NAME"}, "kadrel-cli add-printer: PORT is required"},
+        {{L"diagnose"}, "kadrel-cli diagnose: PRINTER or --port PORT is required"},
+        {{L"status", L"printer", L"other"}, "kadrel-cli status: extra argument \"other\""},
+        {{L"upload", L"P", L"F", L"X", L"Y"}, "kadrel-cli upload: extra argument \"Y\""},
+        {{L"diagnose", L"printer", L"--port", L"P"},
+         "kadrel-cli diagnose: PRINTER and --port PORT given; one of them"},
+        {{L"status", L"--jsn", L"printer"}, "kadrel-cli status: unknown option \"--jsn\""},
+        {{L"status", L"--watch", L"soon", L"printer"},
+         "kadrel-cli status: --watch: expected SECONDS, a number above 0 and at most 86400 such "
+         "as 2 or 0.5, not \"soon\""},
+        {{L"status", L"--watch", L"0", L"printer"}, "--watch: expected SECONDS"},
+        {{L"status", L"--watch", L"1e3", L"printer"}, "--watch: expected SECONDS"},
+        {{L"status", L"--watch", L"1", L"--count", L"0", L"printer"},
+         "kadrel-cli status: --count: expected N, a whole number from 1 to 1000000000, not \"0\""},
+        {{L"status", L"--count", L"2", L"printer"}, "kadrel-cli status: --count requires --watch"},
+        {{L"upload", L"--timeout", L"2.5s", L"P", L"F", L"X"},
+         "kadrel-cli upload: --timeout: expected SECONDS"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(typed(row.arguments));
+        const ClientRun run = runCli(row.arguments);
+        EXPECT_EQ(run.exitCode, exitUsage) << shown(run);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_TRUE(contains(lines[0], row.message)) << lines[0];
+        EXPECT_EQ(lines[1], "see kadrel-cli --help");
+    }
+}
+
+} // namespace
+} // namespace kadrel::tools

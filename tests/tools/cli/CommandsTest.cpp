@@ -1,0 +1,163 @@
+// The client's commands run in process against the real DLL, printers in
+// Wine's spooler and the stand-in service as a process of its own: what each
+// prints, and the exit code each outcome gives.
+#include "tests/tools/cli/ClientRun.h"
+
+#include "harness/ProgramFolder.h"
+#include "harness/ServiceProcess.h"
+#include "harness/TestPrinter.h"
+#include "tests/support/ExpectedProtocol.h"
+#include "tools/common/BoundedCall.h"
+#include "tools/common/PrinterRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kadrel::tools {
+namespace {
+
+using com::VornDelvarine::test::ServiceProcess;
+using com::VornDelvarine::test::TestPrinter;
+using com::VornDelvarine::test::uniqueName;
+namespace protocol = com::VornDelvarine::test::protocol;
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int exitSuccess = 0;
+constexpr int exitCallFailed = 1;
+constexpr int exitTimedOut = 3;
+
+TEST(CliStatus, SucceedingQueryPrintsTheRecordFieldByField) {
+    const std::wstring port = uniqueName(L"table-port");
+    const TestPrinter printer(uniqueName(L"table"), port);
+    const ServiceProcess service({L"--port", port, L"--status-reply",
+                                  L"fields:value0=1,value3=7,value16=4042322160,byte0=0x10,"
+                                  L"byte1=2,data=0a0b0c"});
+
+    const ClientRun run = runCli({L"status", printer.name()});
+
+    EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "status of printer \"" + utf8(printer.name()) +
+                           "\"\n"
+                           "GetVornPrinterStatusW: result 1, last error 0: status read\n"
+                           "  value0               1  0x00000001\n"
+                           "  value1               0  0x00000000\n"
+                           "  value2               0  0x00000000\n"
+                           "  value3               7  0x00000007\n"
+                           "  value4               0  0x00000000\n"
+                           "  value5               0  0x00000000\n"
+                           "  value6               0  0x00000000\n"
+                           "  value7               0  0x00000000\n"
+                           "  value8               0  0x00000000\n"
+                           "  value9               0  0x00000000\n"
+                           "  value10              0  0x00000000\n"
+                           "  value11              0  0x00000000\n"
+                           "  value12              0  0x00000000\n"
+                           "  value13              0  0x00000000\n"
+                           "  value14              0  0x00000000\n"
+                           "  value15              0  0x00000000\n"
+                           "  value16     4042322160  0xf0f0f0f0\n"
+                           "  byte0               16  0x10\n"
+                           "  byte1                2  0x02\n"
+                           "  dataLength           3\n"
+                           "  data        0a 0b 0c\n");
+}
+
+// Only "finish" is a success; any other answer, even one the library
+// returns 1 for, is not.
+TEST(CliUpload, OnlyAFinishedUploadExitsWithZero) {
+    const struct {
+        const wchar_t* reply;
+        int exitCode;
+        std::string outcome;
+    } cases[] = {
+        {L"text:finish", exitSuccess,
+         "SetUploadFileW: result 1, last error 0: finished: the service answered \"finish\""},
+        {L"text:other", exitCallFailed,
+         "SetUploadFileW: result 1, last error 1: the service answered something else"},
+        {L"none", exitCallFailed,
+         "SetUploadFileW: result 0, last error 21: the service answered with no bytes"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(utf8(row.reply));
+        const std::wstring port = uniqueName(L"answered");
+        const ServiceProcess service({L"--port", port, L"--upload-reply", row.reply});
+        const ClientRun run = runCli({L"upload", port, L"report.pdf", L"copies=2"});
+        EXPECT_EQ(run.exitCode, row.exitCode) << shown(run);
+        const std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_EQ(lines[0],
+                  "upload port \"" + utf8(port) + "\" file \"report.pdf\" parameter \"copies=2\"");
+        EXPECT_EQ(lines[1], row.outcome);
+    }
+}
+
+// A fraction of a second is waited as such, not cut to whole seconds.
+TEST(CliUpload, TimeoutInFractionsOfASecondGivesUpAfterThatLong) {
+    const std::wstring port = uniqueName(L"nobody-fraction");
+    const auto start = Clock::now();
+    const ClientRun run = runCli({L"upload", L"--timeout", L"0.5", port, L"report.pdf", L"x"});
+    const auto elapsed = Clock::now() - start;
+
+    EXPECT_EQ(run.exitCode, exitTimedOut) << shown(run);
+    EXPECT_GE(elapsed, 450ms);
+    EXPECT_LT(elapsed, 5s);
+    EXPECT_TRUE(contains(run.out, "SetUploadFileW: no outcome within 0.5 s: no service admitted "
+                                  "the upload to port \"" +
+                                      utf8(port) + "\""))
+        << run.out;
+}
+
+// Without a bound the call waits for ever, as the library's does, so it is
+// left waiting on a thread of its own once the warning is seen.
+TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
+    const std::wstring port = uniqueName(L"nobody-unbounded");
+    const auto console = std::make_shared<CapturedConsole>();
+    startDetached([console, port] {
+        const wchar_t* const argv[] = {L"kadrel-cli", L"upload", port.c_str(), L"report.pdf",
+                                       L"copies=2"};
+        return runClient(5, argv, *console);
+    });
+    const std::string warning = "kadrel-cli: warning: no upload semaphore \"" +
+                                utf8(protocol::uploadSemaphoreName(port)) +
+                                "\": no service admits uploads to port \"" + utf8(port) +
+                                "\", so this call may wait for ever; --timeout SECONDS bounds it\n";
+    const auto deadline = Clock::now() + 10s;
+    while (console->errors().empty() && Clock::now() < deadline) {
+        ::Sleep(10);
+    }
+    EXPECT_EQ(console->errors(), warning);
+}
+
+TEST(CliAddPrinter, RegistersOnceAndAgainOnAnotherPort) {
+    const std::wstring name = uniqueName(L"added");
+    const std::wstring port = uniqueName(L"added-port");
+    const std::wstring otherPort = uniqueName(L"added-other-port");
+    const std::string start = "printer \"" + utf8(name) + "\" on port \"";
+    const struct {
+        const std::wstring& port;
+        std::string said;
+    } steps[] = {
+        {port, "added"},
+        {port, "already present"},
+        {otherPort, "registered again on this port"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.said);
+        const ClientRun run = runCli({L"add-printer", name, step.port});
+        EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+        EXPECT_EQ(run.out, start + utf8(step.port) + "\": " + step.said + "\n");
+    }
+    EXPECT_TRUE(unregisterPrinter(name));
+}
+
+} // namespace
+} // namespace kadrel::tools
