@@ -12,6 +12,12 @@ function(kadrel_include_root target scope folder)
     set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
+    # A coverage build counts what is reached through the link under the
+    # folder's own path, as the code of the folder itself is counted.
+    if(KADREL_COVERAGE)
+        target_compile_options(kadrel_build_settings INTERFACE
+            -fprofile-prefix-map=${root}/${name}=${folder})
+    endif()
     if(ARG_SYSTEM)
         target_include_directories(${target} SYSTEM ${scope} ${root})
     else()
