@@ -18,6 +18,12 @@ function(kadrel_include_root target scope folder)
     get_filename_component(parent ${root}/${path} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${folder} ${root}/${path} SYMBOLIC)
+    # A coverage build counts what is reached through the link under the
+    # folder's own path, as the code of the folder itself is counted.
+    if(KADREL_COVERAGE)
+        target_compile_options(kadrel_build_settings INTERFACE
+            -fprofile-prefix-map=${root}/${path}=${folder})
+    endif()
     if(ARG_SYSTEM)
         target_include_directories(${target} SYSTEM ${scope} ${root})
     else()

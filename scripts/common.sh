@@ -1,5 +1,5 @@
 # shellcheck shell=sh
-# What test.sh, demo.sh and bench.sh share; sourced once root, the
+# What test.sh, demo.sh, bench.sh and coverage.sh share; sourced once root, the
 # repository's folder, is set.
 
 # A folder of the repository as the reader would type it: build (callers add
@@ -11,11 +11,15 @@ shown() {
     esac
 }
 
-# configure <preset> <tree>: configures <tree> with a configure preset of
-# CMakePresets.json, which names the toolchain and the options of each kind
-# of tree; only its folder can differ (KADREL_BUILD_DIR).
+# configure <preset> <tree> [<cmake option>...]: configures <tree> with a
+# configure preset of CMakePresets.json, which names the toolchain and the
+# options of each kind of tree; only its folder can differ (KADREL_BUILD_DIR),
+# and a tree that is no preset's own (coverage.sh's) adds options of its own.
 configure() {
-    cmake -S "$root" --preset "$1" -B "$2"
+    # sh has no local variables: these names are the function's alone.
+    configure_preset=$1 configure_tree=$2
+    shift 2
+    cmake -S "$root" --preset "$configure_preset" -B "$configure_tree" "$@"
 }
 
 # cached <tree> <variable>: the value of a variable in <tree>'s CMake cache,
