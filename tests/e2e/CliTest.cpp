@@ -86,7 +86,8 @@ TEST(CliProgram, HelpAndAMistakeReachTheStandardStreams) {
     const ToolRun mistake = cli({L"stat", L"printer"});
     EXPECT_EQ(mistake.exitCode, exitUsage) << shown(mistake);
     EXPECT_EQ(mistake.out, "");
-    EXPECT_EQ(mistake.err, "kadrel-cli: unknown command \"stat\"\nsee kadrel-cli --help\n");
+    EXPECT_EQ(mistake.err, "kadrel-cli: unknown command \"stat\": did you mean \"status\"?\n"
+                           "see kadrel-cli --help\n");
 }
 
 TEST(CliVersion, NamesTheClientAndTheLoadedDllWithTheVersionOfItsResource) {
@@ -134,11 +135,12 @@ TEST(CliDiagnose, PrinterWithoutServiceFailsFromThePipesOnAndNamesItsPort) {
         "step 1 passed: the spooler knows printer",
         "step 2 passed: it opens with full access (PRINTER_ALL_ACCESS)",
         "step 3 passed: its port is " + quotedPort,
-        "step 4 FAILED: no status pipe \"" + ascii(protocol::statusPipeName(port)) +
-            "\": no service serves this port",
-        "step 5 FAILED: no upload pipe \"" + ascii(protocol::uploadPipeName(port)) +
-            "\" and no upload semaphore \"" + ascii(protocol::uploadSemaphoreName(port)) +
-            "\": an upload to this port would wait for ever",
+        "step 4 FAILED: no status pipe " + quotedAscii(protocol::statusPipeName(port)) +
+            ": no service serves this port; start the service for it: kadrel-service --port " +
+            quotedPort,
+        "step 5 FAILED: no upload pipe " + quotedAscii(protocol::uploadPipeName(port)) +
+            " and no upload semaphore " + quotedAscii(protocol::uploadSemaphoreName(port)) +
+            ": an upload to this port would wait for ever",
         "step 6 FAILED: GetVornPrinterStatusW: result 0, last error 2: no service",
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -55,7 +55,7 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     ASSERT_TRUE(admit);
 
     const ToolRun second = runTool(service, {L"--lifetime", L"10", L"--port", port});
-    expectRefusedStart(second, "upload pipe \"" + ascii(protocol::uploadPipeName(port)) + "\"");
+    expectRefusedStart(second, "upload pipe " + quotedAscii(protocol::uploadPipeName(port)));
     EXPECT_TRUE(contains(second.err, "another process serves this port")) << second.err;
 
     std::future<CallOutcome> upload = startUpload(port);
@@ -160,7 +160,7 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
         std::vector<std::wstring> arguments = {L"--lifetime", L"10", L"--port", row.port};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
         const ToolRun run = runTool(service, arguments);
-        expectRefusedStart(run, row.kind + " \"" + ascii(name) + "\"");
+        expectRefusedStart(run, row.kind + " " + quotedAscii(name));
         EXPECT_TRUE(contains(run.err, row.why)) << run.err;
     }
 }

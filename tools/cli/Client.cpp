@@ -5,7 +5,9 @@
 #include "tools/cli/Diagnose.h"
 #include "tools/cli/ExitCode.h"
 #include "tools/cli/LibraryVersion.h"
+#include "tools/cli/Usage.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
@@ -40,18 +42,18 @@ ExitCode printVersion(Console& console) {
 }
 
 ExitCode addPrinter(const AddPrinterArguments& arguments, Console& console) {
-    const std::string name = utf8(arguments.name);
+    const std::string name = inQuotes(arguments.name);
     try {
         const Registration done = registerPrinter(arguments.name, arguments.port);
-        console.out("printer \"" + name + "\" on port \"" + utf8(arguments.port) + "\": " +
+        console.out("printer " + name + " on port " + inQuotes(arguments.port) + ": " +
                     (done == Registration::added            ? "added"
                      : done == Registration::alreadyPresent ? "already present"
                                                             : "registered again on this port") +
                     "\n");
         return ExitCode::success;
     } catch (const std::system_error& failure) {
-        console.out("cannot register printer \"" + name + "\": " + failure.what() +
-                    " failed, error " + std::to_string(failure.code().value()) + "\n");
+        console.out("cannot register printer " + name + ": " + failure.what() + " failed, error " +
+                    std::to_string(failure.code().value()) + "\n");
         return ExitCode::callFailed;
     }
 }
@@ -59,8 +61,8 @@ ExitCode addPrinter(const AddPrinterArguments& arguments, Console& console) {
 ExitCode run(const Command& command, Console& console) {
     return std::visit(
         Overloaded{
-            [&](const HelpRequest&) {
-                console.out(usage);
+            [&](const HelpRequest& help) {
+                console.out(help.command.empty() ? usage() : commandUsage(help.command));
                 return ExitCode::success;
             },
             [&](const VersionRequest&) { return printVersion(console); },
@@ -70,6 +72,7 @@ ExitCode run(const Command& command, Console& console) {
                 return arguments.printer ? diagnosePrinter(*arguments.printer, console)
                                          : diagnosePort(*arguments.port, console);
             },
+            [&](const PrintersArguments& arguments) { return listPrinters(arguments, console); },
             [&](const AddPrinterArguments& arguments) { return addPrinter(arguments, console); },
         },
         command);

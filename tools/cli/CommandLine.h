@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/cli/Printers.h"
 #include "tools/cli/StatusCommand.h"
 #include "tools/cli/UploadCommand.h"
 
@@ -10,9 +11,9 @@
 
 namespace kadrel::tools {
 
-extern const char usage[];
-
-struct HelpRequest {};
+struct HelpRequest {
+    std::string command; // empty: the whole page
+};
 struct VersionRequest {};
 struct DiagnoseArguments {
     // Exactly one of the two.
@@ -25,7 +26,7 @@ struct AddPrinterArguments {
 };
 
 using Command = std::variant<HelpRequest, VersionRequest, StatusArguments, UploadArguments,
-                             DiagnoseArguments, AddPrinterArguments>;
+                             DiagnoseArguments, PrintersArguments, AddPrinterArguments>;
 
 // A wrong command line; what() says what was wrong, naming the command, the
 // argument or the option, e.g. "kadrel-cli status: PRINTER is required".
@@ -34,7 +35,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError.
+// Every name, port, path and parameter comes back exactly as the command
+// line held it, whatever UTF-16 code units it holds. Throws UsageError.
 Command parseCommandLine(int argc, const wchar_t* const* argv);
 
 } // namespace kadrel::tools

@@ -79,9 +79,9 @@ std::string whatTheSpoolerKnows() {
     if (names->empty()) {
         return "; it knows no printer at all: register one with kadrel-cli add-printer NAME PORT";
     }
-    std::string text = "; it knows " + quoted(names->front());
+    std::string text = "; it knows " + inQuotes(names->front());
     for (std::size_t i = 1; i < names->size() && i < printersShown; ++i) {
-        text += ", " + quoted((*names)[i]);
+        text += ", " + inQuotes((*names)[i]);
     }
     if (names->size() > printersShown) {
         text += " and " + std::to_string(names->size() - printersShown) + " more";
@@ -94,7 +94,7 @@ bool portNameAccepted(Walk& walk, const std::wstring& port) {
     if (!leavesPipeNamespace(port)) {
         return true;
     }
-    walk.failed(3, "port " + quoted(port) + ": " +
+    walk.failed(3, "port " + inQuotes(port) + ": " +
                        errorMeaning(Operation::status, ERROR_INVALID_NAME) +
                        " (the library answers 0 with last error 123, ERROR_INVALID_NAME); "
                        "register the printer on a port without a segment made only of dots");
@@ -102,7 +102,7 @@ bool portNameAccepted(Walk& walk, const std::wstring& port) {
 }
 
 std::string lookupFailure(const char* what, const std::wstring& name, const Presence& presence) {
-    return "the " + std::string(what) + " " + quoted(name) +
+    return "the " + std::string(what) + " " + inQuotes(name) +
            " cannot be looked for: " + errorText(presence.error);
 }
 
@@ -111,12 +111,13 @@ void checkStatusPipe(Walk& walk, const std::wstring& port) {
     const Presence presence = pipePresence(pipe);
     switch (presence.kind) {
     case Presence::Kind::present:
-        walk.passed(4, "the status pipe " + quoted(pipe) + " exists");
+        walk.passed(4, "the status pipe " + inQuotes(pipe) + " exists");
         return;
     case Presence::Kind::absent:
-        walk.failed(4, "no status pipe " + quoted(pipe) +
-                           ": no service serves this port; start the service for port " +
-                           quoted(port));
+        walk.failed(4, "no status pipe " + inQuotes(pipe) +
+                           ": no service serves this port; start the service for it: "
+                           "kadrel-service --port " +
+                           inQuotes(port));
         return;
     case Presence::Kind::unknown:
         walk.failed(4, lookupFailure("status pipe", pipe, presence));
@@ -131,24 +132,31 @@ void checkUploadObjects(Walk& walk, const std::wstring& port) {
     const Presence semaphorePresent = semaphorePresence(semaphore);
     if (pipePresent.kind == Presence::Kind::present &&
         semaphorePresent.kind == Presence::Kind::present) {
-        walk.passed(5, "the upload pipe " + quoted(pipe) + " and the upload semaphore " +
-                           quoted(semaphore) + " exist");
+        walk.passed(5, "the upload pipe " + inQuotes(pipe) + " and the upload semaphore " +
+                           inQuotes(semaphore) +
+                           " exist (an upload may still wait while another caller holds the "
+                           "port's turn, for up to the service's admit timeout)");
         return;
     }
     std::vector<std::string> faults;
     if (pipePresent.kind == Presence::Kind::absent) {
-        faults.push_back("no upload pipe " + quoted(pipe));
+        faults.push_back("no upload pipe " + inQuotes(pipe));
     } else if (pipePresent.kind == Presence::Kind::unknown) {
         faults.push_back(lookupFailure("upload pipe", pipe, pipePresent));
     }
     if (semaphorePresent.kind == Presence::Kind::absent) {
-        faults.push_back("no upload semaphore " + quoted(semaphore));
+        faults.push_back("no upload semaphore " + inQuotes(semaphore));
     } else if (semaphorePresent.kind == Presence::Kind::unknown) {
         faults.push_back(lookupFailure("upload semaphore", semaphore, semaphorePresent));
     }
     std::string text = faults.front();
     for (std::size_t i = 1; i < faults.size(); ++i) {
         text += " and " + faults[i];
+    }
+    if (pipePresent.kind == Presence::Kind::present &&
+        semaphorePresent.kind == Presence::Kind::absent) {
+        walk.failed(5, text + ": " + namesTheSemaphoreDoesNotMatch);
+        return;
     }
     // The library creates a missing semaphore with a count of 0 and waits
     // for a release that only a service gives.
@@ -173,11 +181,11 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
         walk.failed(
             1,
             error == ERROR_INVALID_PRINTER_NAME
-                ? "the spooler does not know printer " + quoted(printer) + whatTheSpoolerKnows()
-                : "the spooler cannot open printer " + quoted(printer) + ": " + errorText(error));
+                ? "the spooler does not know printer " + inQuotes(printer) + whatTheSpoolerKnows()
+                : "the spooler cannot open printer " + inQuotes(printer) + ": " + errorText(error));
         return std::nullopt;
     }
-    walk.passed(1, "the spooler knows printer " + quoted(printer));
+    walk.passed(1, "the spooler knows printer " + inQuotes(printer));
 
     // The defaults the library opens the printer with.
     const PrinterHandle full =
@@ -207,14 +215,14 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     if (!portNameAccepted(walk, *port)) {
         return std::nullopt;
     }
-    walk.passed(3, "its port is " + quoted(*port));
+    walk.passed(3, "its port is " + inQuotes(*port));
     return port;
 }
 
 } // namespace
 
 ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
-    console.out("diagnose printer " + quoted(printer) + "\n");
+    console.out("diagnose printer " + inQuotes(printer) + "\n");
     Walk walk(console);
     const std::optional<std::wstring> port = findPort(walk, printer);
     if (!port) {
@@ -235,7 +243,7 @@ ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
 }
 
 ExitCode diagnosePort(const std::wstring& port, Console& console) {
-    console.out("diagnose port " + quoted(port) + "\n");
+    console.out("diagnose port " + inQuotes(port) + "\n");
     Walk walk(console);
     if (portNameAccepted(walk, port)) {
         checkPort(walk, port);

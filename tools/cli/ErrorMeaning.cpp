@@ -40,7 +40,9 @@ const std::vector<Meaning>& uploadMeanings() {
                                    ms(protocol::noPipeLimitMs) + " of the call's start"},
         {ERROR_ACCESS_DENIED, "failed inside the library: memory ran out"},
         {ERROR_NOT_READY, "the service answered with no bytes"},
-        {ERROR_INVALID_PARAMETER, "invalid parameter: no port name"},
+        {ERROR_INVALID_PARAMETER,
+         "invalid parameter: no port name, or the service's upload pipe is in byte mode, not "
+         "message mode, a fault of the service (kadrel-cli passes a port name)"},
         {ERROR_BROKEN_PIPE, "the pipe was still broken " + ms(protocol::brokenPipeLimitMs) +
                                 " after the call's start"},
         {ERROR_BAD_PIPE,
@@ -58,11 +60,14 @@ const std::vector<Meaning>& statusMeanings() {
         {ERROR_FILE_NOT_FOUND,
          "no service: no status pipe for the printer's port within " + ms(protocol::noPipeLimitMs)},
         {ERROR_ACCESS_DENIED, "the printer is unknown, cannot be opened with full access or has "
-                              "no port name, or memory ran out"},
+                              "no port name, or memory ran out (kadrel-cli diagnose PRINTER "
+                              "says which)"},
         {ERROR_NOT_READY,
          "the service's reply was not usable: shorter than " + bytes(protocol::statusReplySize) +
              ", all zero, or a data length above " + std::to_string(protocol::dataCapacity)},
-        {ERROR_INVALID_PARAMETER, "invalid parameter: no printer name or no record"},
+        {ERROR_INVALID_PARAMETER,
+         "invalid parameter: no printer name or no record, or the service's status pipe is in "
+         "byte mode, not message mode, a fault of the service (kadrel-cli passes both)"},
         {ERROR_INVALID_NAME, refusedPortName},
         // What a service that disconnects without replying gives: 109 on
         // Windows, 233 under Wine.

@@ -37,4 +37,15 @@ Presence semaphorePresence(const std::wstring& semaphoreName) noexcept {
             error};
 }
 
+PortObjects portObjects(const std::wstring& port) noexcept {
+    return {pipePresence(statusPipeName(port)), pipePresence(uploadPipeName(port)),
+            semaphorePresence(uploadSemaphoreName(port))};
+}
+
+const char namesTheSemaphoreDoesNotMatch[] =
+    "the pipes answer to this port name, but no semaphore has it: it differs from the "
+    "service's port in case or in trailing dots or spaces, which pipe names do not tell apart "
+    "and semaphore names do, so a status query works and an upload waits for ever; use the "
+    "port exactly as the service serves it";
+
 } // namespace kadrel::tools

@@ -4,8 +4,9 @@
 
 #include "protocol/ServiceProtocol.h"
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/cli/Seconds.h"
+#include "tools/common/Numbers.h"
 #include "tools/common/ObservedCall.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -188,7 +189,7 @@ ExitCode watch(const StatusArguments& arguments, Console& console) {
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(*arguments.watchSeconds));
     if (!arguments.json) {
-        console.out("watching printer \"" + utf8(arguments.printer) + "\" every " +
+        console.out("watching printer " + inQuotes(arguments.printer) + " every " +
                     secondsText(*arguments.watchSeconds) +
                     " s; a line when the outcome or the record changes\n");
     }
@@ -230,7 +231,7 @@ ExitCode status(const StatusArguments& arguments, Console& console) {
     if (arguments.json) {
         console.out(jsonLine(toJson(arguments.printer, query)));
     } else {
-        console.out("status of printer \"" + utf8(arguments.printer) + "\"\n" +
+        console.out("status of printer " + inQuotes(arguments.printer) + "\n" +
                     describeOutcome(Operation::status, query.outcome) + "\n" +
                     (query.outcome.result ? recordTable(query.record) : std::string()));
     }

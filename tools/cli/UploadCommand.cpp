@@ -4,8 +4,9 @@
 
 #include "tools/common/BoundedCall.h"
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/cli/Seconds.h"
+#include "tools/common/Numbers.h"
 #include "tools/common/ObservedCall.h"
+#include "tools/common/Quoted.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/Utf8.h"
 
@@ -23,17 +24,17 @@ void warnIfNobodyAdmits(const std::wstring& port, Console& console) {
     }
     const std::wstring semaphore = uploadSemaphoreName(port);
     if (semaphorePresence(semaphore).kind == Presence::Kind::absent) {
-        console.err("kadrel-cli: warning: no upload semaphore \"" + utf8(semaphore) +
-                    "\": no service admits uploads to port \"" + utf8(port) +
-                    "\", so this call may wait for ever; --timeout SECONDS bounds it\n");
+        console.err("kadrel-cli: warning: no upload semaphore " + inQuotes(semaphore) +
+                    ": no service admits uploads to port " + inQuotes(port) +
+                    ", so this call may wait for ever; --timeout SECONDS bounds it\n");
     }
 }
 
 } // namespace
 
 ExitCode upload(const UploadArguments& arguments, Console& console) {
-    console.out("upload port \"" + utf8(arguments.port) + "\" file \"" + utf8(arguments.file) +
-                "\" parameter \"" + utf8(arguments.parameter) + "\"\n");
+    console.out("upload port " + inQuotes(arguments.port) + " file " + inQuotes(arguments.file) +
+                " parameter " + inQuotes(arguments.parameter) + "\n");
     // Owns its texts: on a timeout the call outlives this function, and the
     // service reads the texts from this process's memory.
     auto call = [port = arguments.port, file = arguments.file, parameter = arguments.parameter] {
@@ -47,8 +48,10 @@ ExitCode upload(const UploadArguments& arguments, Console& console) {
         if (!returned) {
             console.out(std::string(function) + ": no outcome within " +
                         secondsText(*arguments.timeoutSeconds) +
-                        " s: no service admitted the upload to port \"" + utf8(arguments.port) +
-                        "\" (or, once admitted, it got no answer); giving up\n");
+                        " s: no service admitted the upload to port " + inQuotes(arguments.port) +
+                        " (or, once admitted, it got no answer); giving up. If diagnose passes "
+                        "for this port, another caller may hold its turn, for up to the "
+                        "service's admit timeout\n");
             return ExitCode::timedOut;
         }
         outcome = *returned;

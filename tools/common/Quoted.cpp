@@ -3,9 +3,68 @@
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {
+namespace {
 
-std::string quoted(std::wstring_view text) {
-    return "\"" + utf8(text) + "\"";
+constexpr bool isSurrogate(wchar_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+constexpr bool isControl(wchar_t unit) noexcept {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
+std::string escapedUnit(wchar_t unit) {
+    switch (unit) {
+    case L'"':
+        return "\\\"";
+    case L'\\':
+        return "\\\\";
+    case L'\b':
+        return "\\b";
+    case L'\f':
+        return "\\f";
+    case L'\n':
+        return "\\n";
+    case L'\r':
+        return "\\r";
+    case L'\t':
+        return "\\t";
+    default:
+        break;
+    }
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        text += hexDigits[(unit >> shift) & 0xF];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string inQuotes(std::wstring_view text) {
+    std::string result = "\"";
+    // Runs of what stands as it is go out as UTF-8 together.
+    std::size_t runStart = 0;
+    const auto endRun = [&](std::size_t at) {
+        result += utf8(text.substr(runStart, at - runStart));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t unit = text[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pair) {
+            ++i;
+            continue;
+        }
+        if (unit == L'"' || unit == L'\\' || isControl(unit) || isSurrogate(unit)) {
+            endRun(i);
+            result += escapedUnit(unit);
+            runStart = i + 1;
+        }
+    }
+    endRun(text.size());
+    return result + "\"";
 }
 
 } // namespace kadrel::tools

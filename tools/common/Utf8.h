@@ -5,11 +5,20 @@
 
 namespace kadrel::tools {
 
-// UTF-8 for console output and messages.
+// UTF-8 for console output and messages. A lone surrogate, which no UTF-8
+// can hold, becomes U+FFFD: names in messages go through inQuotes(), which
+// shows one as it is.
 std::string utf8(std::wstring_view text);
 
-// The wide text of UTF-8, for arguments that a UTF-8 parser handed back;
-// invalid sequences become U+FFFD.
+// The wide text of UTF-8; invalid sequences become U+FFFD.
 std::wstring wide(std::string_view utf8Text);
+
+// A wide text as bytes and back without loss, for a parser that works in
+// bytes: UTF-8, in which a surrogate that is not half of a pair is written
+// as the three bytes of its code point (the form known as WTF-8). Windows
+// names may hold any UTF-16 code units, and a command line hands them on
+// exactly. Text that holds no lone surrogate comes out as plain UTF-8.
+std::string wtf8(std::wstring_view text);
+std::wstring fromWtf8(std::string_view bytes);
 
 } // namespace kadrel::tools

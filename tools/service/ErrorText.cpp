@@ -1,6 +1,7 @@
 #include "tools/service/ErrorText.h"
 
 #include "tools/common/SystemText.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {
@@ -8,7 +9,7 @@ namespace {
 
 std::runtime_error cannotMakeWith(const std::string& what, const std::wstring& name,
                                   const std::string& reason) {
-    return std::runtime_error("cannot make the " + what + " \"" + utf8(name) + "\": " + reason);
+    return std::runtime_error("cannot make the " + what + " " + inQuotes(name) + ": " + reason);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/service/ReplyDescription.h"
 
 #include "protocol/ServiceProtocol.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 namespace protocol = com::VornDelvarine::protocol;
 
 [[noreturn]] void refuse(const std::string& what, std::wstring_view description) {
-    throw std::invalid_argument(what + ": \"" + utf8(description) + "\"");
+    throw std::invalid_argument(what + ": " + inQuotes(description));
 }
 
 std::optional<std::wstring_view> after(std::wstring_view description, std::wstring_view prefix) {

@@ -1,6 +1,7 @@
 #include "tools/service/Service.h"
 
 #include "tools/common/Handle.h"
+#include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/PortService.h"
@@ -26,13 +27,13 @@ int signalEvent(const std::wstring& name, Console& console) {
     const Handle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
     if (!event && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
         tell(console,
-             "no service waits on the event \"" + utf8(name) + "\": no event has that name");
+             "no service waits on the event " + inQuotes(name) + ": no event has that name");
         return 1;
     }
     if (!event || !::SetEvent(event.get())) {
         const DWORD error = ::GetLastError();
         tell(console,
-             "cannot signal the event \"" + utf8(name) + "\": " + kernelObjectErrorText(error));
+             "cannot signal the event " + inQuotes(name) + ": " + kernelObjectErrorText(error));
         return 1;
     }
     return 0;

@@ -115,7 +115,7 @@ DWORD parseCount(std::wstring_view option, std::wstring_view text, DWORD maximum
     const unsigned long long value = std::wcstoull(digits.c_str(), &end, 10);
     if (digits.empty() || digits[0] < L'0' || digits[0] > L'9' ||
         end != digits.c_str() + digits.size() || errno == ERANGE || value == 0 || value > maximum) {
-        refuse(utf8(option) + ": " + quoted(text) + " is not a whole number from 1 to " +
+        refuse(utf8(option) + ": " + inQuotes(text) + " is not a whole number from 1 to " +
                std::to_string(maximum));
     }
     return static_cast<DWORD>(value);
@@ -182,7 +182,7 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
     };
     const auto oncePerPort = [](std::wstring_view option, const PortOptions& port, bool given) {
         if (given) {
-            refuse(utf8(option) + " is given twice for port " + quoted(port.name));
+            refuse(utf8(option) + " is given twice for port " + inQuotes(port.name));
         }
     };
 
@@ -204,9 +204,9 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
                 options.ports.begin(), options.ports.end(),
                 [&](const PortOptions& other) { return sameIgnoringCase(other.name, name); });
             if (same != options.ports.end()) {
-                refuse("--port " + quoted(name) + " is given twice" +
+                refuse("--port " + inQuotes(name) + " is given twice" +
                        (same->name == name ? ""
-                                           : " (as " + quoted(same->name) +
+                                           : " (as " + inQuotes(same->name) +
                                                  ": pipe names do not tell case apart)"));
             }
             options.ports.push_back({std::move(name), {}, {}, {}, std::nullopt});
@@ -239,7 +239,7 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
         } else if (option.substr(0, 1) == L"-") {
             refuse("unknown option " + utf8(option));
         } else {
-            refuse("unexpected argument " + quoted(option));
+            refuse("unexpected argument " + inQuotes(option));
         }
     }
     if (command.kind == Command::Kind::signal) {
@@ -250,7 +250,7 @@ Command parseCommandLine(int argc, const wchar_t* const* argv) {
     }
     for (PortOptions& port : options.ports) {
         if (!port.admitEvent.empty() && port.admitTimeoutMs) {
-            refuse("--admit-timeout does not go with --admit-event (port " + quoted(port.name) +
+            refuse("--admit-timeout does not go with --admit-event (port " + inQuotes(port.name) +
                    "): the event decides every admission");
         }
         if (port.admitEvent.empty() && !port.admitTimeoutMs) {

@@ -23,4 +23,17 @@ inline std::string ascii(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }
 
+// An ASCII name as the tools' messages show it: between double quotes, with
+// each backslash and double quote escaped.
+inline std::string quotedAscii(const std::wstring& text) {
+    std::string shown = "\"";
+    for (const wchar_t c : text) {
+        if (c == L'\\' || c == L'"') {
+            shown += '\\';
+        }
+        shown += static_cast<char>(c);
+    }
+    return shown + "\"";
+}
+
 } // namespace com::VornDelvarine::test

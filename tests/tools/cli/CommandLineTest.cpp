@@ -14,8 +14,7 @@ constexpr int exitSuccess = 0;
 constexpr int exitUsage = 2;
 
 TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
-    const std::vector<std::vector<std::wstring>> spellings = {
-        {L"--help"}, {L"-h"}, {L"help"}, {L"status", L"--help"}};
+    const std::vector<std::vector<std::wstring>> spellings = {{L"--help"}, {L"-h"}, {L"help"}};
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(typed(arguments));
         const ClientRun run = runCli(arguments);
@@ -25,10 +24,35 @@ TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
              {"usage:", "kadrel-cli status [--json] [--watch SECONDS [--count N]] PRINTER",
               "kadrel-cli upload [--timeout SECONDS] PORT FILE PARAMETER",
               "kadrel-cli diagnose PRINTER", "kadrel-cli diagnose --port PORT",
-              "kadrel-cli add-printer NAME PORT", "exit codes:", "0  success", "1  the call failed",
-              "2  wrong command line", "3  timed out"}) {
+              "kadrel-cli printers [--json]", "kadrel-cli add-printer NAME PORT",
+              "exit codes:", "0  success", "1  the call failed", "2  wrong command line",
+              "3  timed out", "130  interrupted"}) {
             EXPECT_TRUE(contains(run.out, part)) << part;
         }
+    }
+}
+
+// A command's help is its own part of the page, and the exit codes.
+TEST(CliHelp, ACommandsHelpIsItsOwnPart) {
+    const struct {
+        std::vector<std::wstring> arguments;
+        const char* own;
+        const char* other;
+    } cases[] = {
+        {{L"status", L"--help"}, "kadrel-cli status [--json]", "kadrel-cli upload"},
+        {{L"help", L"upload"}, "kadrel-cli upload [--timeout SECONDS]", "kadrel-cli status"},
+        {{L"diagnose", L"-h"}, "kadrel-cli diagnose --port PORT", "kadrel-cli printers"},
+        {{L"printers", L"--help"}, "kadrel-cli printers [--json]", "kadrel-cli diagnose"},
+        {{L"add-printer", L"--help"}, "kadrel-cli add-printer NAME PORT", "kadrel-cli status"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(typed(row.arguments));
+        const ClientRun run = runCli(row.arguments);
+        EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+        EXPECT_EQ(run.out.rfind("usage:\n  ", 0), 0u) << run.out;
+        EXPECT_TRUE(contains(run.out, row.own)) << run.out;
+        EXPECT_FALSE(contains(run.out, row.other)) << run.out;
+        EXPECT_TRUE(contains(run.out, "exit codes:")) << run.out;
     }
 }
 
@@ -38,7 +62,14 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         std::string message;
     } cases[] = {
         {{}, "kadrel-cli: no command given"},
-        {{L"stat", L"printer"}, "kadrel-cli: unknown command \"stat\""},
+        {{L"stat", L"printer"}, "kadrel-cli: unknown command \"stat\": did you mean \"status\"?"},
+        {{L"uplaod", L"P"}, "kadrel-cli: unknown command \"uplaod\": did you mean \"upload\"?"},
+        {{L"printer"}, "kadrel-cli: unknown command \"printer\": did you mean \"printers\"?"},
+        {{L"frobnicate"},
+         "kadrel-cli: unknown command \"frobnicate\"; the commands are status, upload, diagnose, "
+         "printers, add-printer and help"},
+        {{L"help", L"stauts"},
+         "kadrel-cli help: unknown command \"stauts\": did you mean \"status\"?"},
         {{L"--verbose"}, "kadrel-cli: unknown option \"--verbose\""},
         {{L"status"}, "kadrel-cli status: PRINTER is required"},
         {{L"upload", L"PORT", L"FILE"}, "kadrel-cli upload: PARAMETER is required"},

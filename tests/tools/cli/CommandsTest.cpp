@@ -9,6 +9,7 @@
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/BoundedCall.h"
 #include "tools/common/PrinterRegistration.h"
+#include "tools/common/Quoted.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,88 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
         ::Sleep(10);
     }
     EXPECT_EQ(console->errors(), warning);
+}
+
+// Names hold any UTF-16 code units, and reach the library exactly as the
+// command line held them: a surrogate that is not half of a pair included.
+TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
+    const std::wstring lone(1, wchar_t(0xD800));
+    const std::wstring port = uniqueName(L"exact-port");
+    const TestPrinter printer(uniqueName(L"atk") + lone + L"lone", port);
+    ServiceProcess service({L"--port", port, L"--status-reply", L"fields:value3=7"});
+
+    const ClientRun status = runCli({L"status", printer.name()});
+    EXPECT_EQ(status.exitCode, exitSuccess) << shown(status);
+    EXPECT_TRUE(contains(status.out, "status of printer " + inQuotes(printer.name())));
+    EXPECT_TRUE(contains(status.out, "\\ud800lone\"\n")) << status.out;
+    EXPECT_TRUE(contains(status.out, "result 1, last error 0")) << status.out;
+
+    const std::wstring file = L"C:\\jobs\\" + lone + L"report.pdf";
+    const std::wstring parameter = std::wstring(L"copies=1") + wchar_t(0xDFFF);
+    const ClientRun upload = runCli({L"upload", port, file, parameter});
+    EXPECT_EQ(upload.exitCode, exitSuccess) << shown(upload);
+    // The service reports every code unit beyond ASCII as \uXXXX.
+    const std::string reported = "upload port=\"" + utf8(port) +
+                                 "\" file=\"C:\\\\jobs\\\\\\ud800report.pdf\" "
+                                 "parameter=\"copies=1\\udfff\"";
+    EXPECT_TRUE(service.waitForLine(reported)) << "no line " << reported;
+}
+
+// A name is shown escaped: nothing in it reaches the terminal as a control.
+TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
+    const std::wstring printer = L"atk\x01\x1b[31mRED\x07\x7f \"" + uniqueName(L"q") + L"\"";
+    const ClientRun run = runCli({L"status", printer});
+    EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], "status of printer \"atk\\u0001\\u001b[31mRED\\u0007\\u007f \\\"" +
+                            utf8(uniqueName(L"q")) + "\\\"\"");
+    EXPECT_EQ(lines[1], "GetVornPrinterStatusW: result 0, last error 5: the printer is unknown, "
+                        "cannot be opened with full access or has no port name, or memory ran "
+                        "out (kadrel-cli diagnose PRINTER says which)");
+}
+
+// Every printer with its port and whether a service serves it; a port that
+// reaches the service's pipes but not its semaphore is named as such.
+TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
+    const std::wstring servedPort = uniqueName(L"listed-PORT");
+    const TestPrinter served(uniqueName(L"listed-served"), servedPort);
+    const TestPrinter unserved(uniqueName(L"listed-unserved"), uniqueName(L"listed-nobody"));
+    std::wstring otherCase = servedPort;
+    otherCase.replace(otherCase.find(L"PORT"), 4, L"port");
+    const TestPrinter mismatched(uniqueName(L"listed-case"), otherCase);
+    const ServiceProcess service({L"--port", servedPort});
+
+    const ClientRun run = runCli({L"printers"});
+    EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+    const auto lineOf = [&](const TestPrinter& printer) {
+        for (const std::string& line : linesOf(run.out)) {
+            if (line.rfind("printer " + inQuotes(printer.name()) + " ", 0) == 0) {
+                return line;
+            }
+        }
+        return std::string("(no line)");
+    };
+    EXPECT_EQ(lineOf(served), "printer " + inQuotes(served.name()) + " on port " +
+                                  inQuotes(servedPort) + ": served");
+    EXPECT_EQ(lineOf(unserved), "printer " + inQuotes(unserved.name()) + " on port " +
+                                    inQuotes(uniqueName(L"listed-nobody")) +
+                                    ": not served: no service serves this port");
+    EXPECT_TRUE(contains(lineOf(mismatched), "the pipes answer to this port name, but no "
+                                             "semaphore has it"))
+        << lineOf(mismatched);
+
+    const ClientRun json = runCli({L"printers", L"--json"});
+    EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);
+    const std::string servedObject = "{\"name\":\"" + utf8(served.name()) + "\",\"port\":\"" +
+                                     utf8(servedPort) +
+                                     "\",\"statusPipe\":true,\"uploadPipe\":true,"
+                                     "\"uploadSemaphore\":true}";
+    EXPECT_TRUE(contains(json.out, servedObject)) << json.out;
+    EXPECT_TRUE(contains(json.out, "\"port\":\"" + utf8(otherCase) +
+                                       "\",\"statusPipe\":true,\"uploadPipe\":true,"
+                                       "\"uploadSemaphore\":false}"))
+        << json.out;
 }
 
 TEST(CliAddPrinter, RegistersOnceAndAgainOnAnotherPort) {

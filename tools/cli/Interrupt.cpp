@@ -1,0 +1,26 @@
+#include "tools/cli/Interrupt.h"
+
+#include <windows.h>
+
+namespace kadrel::tools {
+namespace {
+
+Console* interruptedConsole = nullptr;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI onControlEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    interruptedConsole->err("kadrel-cli: interrupted: the call under way is abandoned\n");
+    ::ExitProcess(interruptedExitCode);
+}
+
+} // namespace
+
+void exitOnInterrupt(Console& console) noexcept {
+    interruptedConsole = &console;
+    ::SetConsoleCtrlHandler(&onControlEvent, TRUE);
+}
+
+} // namespace kadrel::tools

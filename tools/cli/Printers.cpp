@@ -1,0 +1,138 @@
+#include "tools/cli/Printers.h"
+
+#include "tools/cli/ServiceObjects.h"
+#include "tools/common/Quoted.h"
+#include "tools/common/SpoolerApi.h"
+#include "tools/common/SpoolerBlock.h"
+#include "tools/common/SystemText.h"
+#include "tools/common/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadrel::tools {
+namespace {
+
+struct Printer {
+    std::wstring name;
+    std::optional<std::wstring> port;
+};
+
+// Empty, with the last error set, when the list cannot be read.
+std::optional<std::vector<Printer>> printersWithPorts() {
+    constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+    DWORD count = 0;
+    const std::optional<SpoolerBlock> block =
+        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return spoolerApi().enumPrinters(flags, nullptr, 2, buffer, size, needed, &count);
+        });
+    if (!block) {
+        return std::nullopt;
+    }
+    std::vector<Printer> printers;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block->data());
+    for (DWORD i = 0; i < count && !block->empty(); ++i) {
+        Printer printer{info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"", {}};
+        if (info[i].pPortName != nullptr) {
+            printer.port = info[i].pPortName;
+        }
+        printers.push_back(std::move(printer));
+    }
+    return printers;
+}
+
+// What the line says of a port's service.
+std::string served(const std::wstring& port) {
+    if (leavesPipeNamespace(port)) {
+        return "the library refuses this port name: it would leave the pipe namespace";
+    }
+    const PortObjects objects = portObjects(port);
+    if (objects.allPresent()) {
+        return "served";
+    }
+    if (objects.pipesWithoutSemaphore()) {
+        return namesTheSemaphoreDoesNotMatch;
+    }
+    std::string text;
+    const auto note = [&text](const char* what, const Presence& presence) {
+        if (presence.kind == Presence::Kind::present) {
+            return;
+        }
+        text += std::string(text.empty() ? "" : ", ") +
+                (presence.kind == Presence::Kind::absent
+                     ? std::string("no ") + what
+                     : std::string(what) + " cannot be looked for: " + errorText(presence.error));
+    };
+    note("status pipe", objects.statusPipe);
+    note("upload pipe", objects.uploadPipe);
+    note("upload semaphore", objects.uploadSemaphore);
+    const bool none = objects.statusPipe.kind == Presence::Kind::absent &&
+                      objects.uploadPipe.kind == Presence::Kind::absent &&
+                      objects.uploadSemaphore.kind == Presence::Kind::absent;
+    return none ? "not served: no service serves this port" : "served in part: " + text;
+}
+
+// true, false, or null when it cannot be told.
+nlohmann::ordered_json presenceJson(const Presence& presence) {
+    if (presence.kind == Presence::Kind::unknown) {
+        return nullptr;
+    }
+    return presence.kind == Presence::Kind::present;
+}
+
+nlohmann::ordered_json toJson(const Printer& printer) {
+    nlohmann::ordered_json object = {{"name", utf8(printer.name)}, {"port", nullptr}};
+    if (!printer.port) {
+        return object;
+    }
+    object["port"] = utf8(*printer.port);
+    if (leavesPipeNamespace(*printer.port)) {
+        object["portRefused"] = true;
+        return object;
+    }
+    const PortObjects objects = portObjects(*printer.port);
+    object["statusPipe"] = presenceJson(objects.statusPipe);
+    object["uploadPipe"] = presenceJson(objects.uploadPipe);
+    object["uploadSemaphore"] = presenceJson(objects.uploadSemaphore);
+    return object;
+}
+
+} // namespace
+
+ExitCode listPrinters(const PrintersArguments& arguments, Console& console) {
+    const std::optional<std::vector<Printer>> printers = printersWithPorts();
+    if (!printers) {
+        console.err("kadrel-cli printers: the spooler's printers cannot be listed: " +
+                    errorText(::GetLastError()) + "\n");
+        return ExitCode::callFailed;
+    }
+    if (arguments.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const Printer& printer : *printers) {
+            list.push_back(toJson(printer));
+        }
+        console.out(list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                    "\n");
+        return ExitCode::success;
+    }
+    if (printers->empty()) {
+        console.out("the spooler knows no printer: register one with kadrel-cli add-printer "
+                    "NAME PORT\n");
+    }
+    for (const Printer& printer : *printers) {
+        console.out("printer " + inQuotes(printer.name) +
+                    (printer.port
+                         ? " on port " + inQuotes(*printer.port) + ": " + served(*printer.port)
+                         : std::string(": no port name")) +
+                    "\n");
+    }
+    return ExitCode::success;
+}
+
+} // namespace kadrel::tools
