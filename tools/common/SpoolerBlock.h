@@ -13,13 +13,15 @@ namespace kadrel::tools {
 // the texts they point to, in one block aligned for the pointers.
 using SpoolerBlock = std::vector<std::uint64_t>;
 
-// Whether a failed fill means that the spooler's answer changed between the
+// Whether a failed call means that the spooler's answer changed between the
 // size query and the fill, so that asking again can succeed: the answer grew
-// (ERROR_INSUFFICIENT_BUFFER), or a printer of a list went away while it was
-// read (ERROR_INVALID_PRINTER_NAME). Both happen whenever another program
-// adds or removes printers at the same time.
+// (ERROR_INSUFFICIENT_BUFFER), a printer of a list went away while it was
+// read (ERROR_INVALID_PRINTER_NAME), or the list changed while it was read
+// and the call failed without a reason (Wine's EnumPrintersW does). All
+// happen whenever another program adds or removes printers at the same time.
 constexpr bool answerChangedMeanwhile(DWORD error) noexcept {
-    return error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_INVALID_PRINTER_NAME;
+    return error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_INVALID_PRINTER_NAME ||
+           error == ERROR_SUCCESS;
 }
 
 // Reads an answer that the spooler is first asked the size of and then
