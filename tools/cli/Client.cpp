@@ -1,6 +1,6 @@
 #include "tools/cli/Client.h"
 
-#include "ClientVersion.h"
+#include "ToolVersion.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/cli/Diagnose.h"
 #include "tools/cli/ExitCode.h"
@@ -27,7 +27,7 @@ template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 ExitCode printVersion(Console& console) {
-    console.out(std::string("kadrel-cli ") + clientVersion + "\n");
+    console.out(std::string("kadrel-cli ") + toolVersion + "\n");
     const LibraryVersion library = loadedLibraryVersion();
     if (library.version.empty()) {
         console.out("kadrel.dll: version unreadable" +

@@ -4,9 +4,11 @@
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/Quote.h"
+#include "tools/service/SemaphoreLimit.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -35,13 +37,33 @@ std::string describe(const ClientText& text) {
     }
 }
 
+// The port's upload semaphore, made with a count of 0 and a maximum of 1, or
+// opened. One that exists already is taken over only if it admits one
+// caller at a time, as one that a waiting caller made does (the library
+// makes it with a maximum of 1, and a service before this one may have
+// left it with its count given out): another program's semaphore of the
+// name with a higher maximum would let several uploads in at once.
 Handle claimSemaphore(const std::wstring& port) {
     const std::wstring name = uploadSemaphoreName(port);
     Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+    // Read first: making the message's strings may touch it.
+    const DWORD error = ::GetLastError();
     if (!semaphore) {
-        // Read first: making the message's strings may touch it.
-        const DWORD error = ::GetLastError();
         throw cannotMakeKernelObject("upload semaphore", name, error);
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+        const std::optional<LONG> maximum = maximumCountOf(semaphore.get());
+        if (!maximum) {
+            throw cannotMake("upload semaphore", name, ::GetLastError(),
+                             "it exists already and its maximum count cannot be read");
+        }
+        if (*maximum != 1) {
+            throw cannotMake("upload semaphore", name, error,
+                             "it exists already with a maximum count of " +
+                                 std::to_string(*maximum) +
+                                 ", not 1: another program made it, and it would admit that "
+                                 "many uploads at once");
+        }
     }
     return semaphore;
 }

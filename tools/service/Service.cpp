@@ -1,7 +1,10 @@
 #include "tools/service/Service.h"
 
+#include "ToolVersion.h"
 #include "tools/common/Handle.h"
+#include "tools/common/Numbers.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/PortService.h"
@@ -48,6 +51,42 @@ Handle makeEvent(const std::string& what, const std::wstring& name) {
     return event;
 }
 
+// Set by Ctrl-C and Ctrl-Break once the program asked for it; never set in a
+// test that runs the service's code in process.
+HANDLE interruption() noexcept {
+    static const Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return event.get();
+}
+
+BOOL WINAPI onControlEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    ::SetEvent(interruption());
+    return TRUE;
+}
+
+// Waits until the service is to stop, and says why.
+std::string waitForTheEnd(const ServiceOptions& options, HANDLE stopEvent) {
+    std::vector<HANDLE> events = {interruption()};
+    if (stopEvent != nullptr) {
+        events.push_back(stopEvent);
+    }
+    const DWORD waited = ::WaitForMultipleObjects(
+        static_cast<DWORD>(events.size()), events.data(), FALSE,
+        options.lifetimeSeconds ? millisecondsOf(*options.lifetimeSeconds) : INFINITE);
+    switch (waited) {
+    case WAIT_OBJECT_0:
+        return "interrupted";
+    case WAIT_OBJECT_0 + 1:
+        return "stop event set";
+    case WAIT_TIMEOUT:
+        return "lifetime of " + secondsText(*options.lifetimeSeconds) + " s reached";
+    default:
+        return "its wait failed: " + errorText(::GetLastError());
+    }
+}
+
 int serve(const ServiceOptions& options, Console& console) {
     Report report(console);
     // Whoever starts the service may have made the stop event already.
@@ -57,6 +96,7 @@ int serve(const ServiceOptions& options, Console& console) {
     // by its lifetime, or because it cannot claim a port, must not stop
     // another one that waits on the same stop event.
     const Handle ending = makeEvent("event to end the threads", std::wstring());
+    std::string why;
     {
         // Every port is claimed before any is served.
         std::vector<std::unique_ptr<PortService>> ports;
@@ -68,10 +108,9 @@ int serve(const ServiceOptions& options, Console& console) {
             port->start();
         }
         report.line("ready");
-        // Bounded, so that a test that forgets to stop it leaves nothing behind.
-        ::WaitForSingleObject(stopEvent ? stopEvent.get() : ending.get(), options.lifetimeMs);
+        why = waitForTheEnd(options, stopEvent.get());
     }
-    report.line("stopped");
+    report.line("stopped: " + why);
     return 0;
 }
 
@@ -81,6 +120,9 @@ int run(int argc, const wchar_t* const* argv, Console& console) {
         switch (command.kind) {
         case Command::Kind::help:
             console.out(usage());
+            return 0;
+        case Command::Kind::version:
+            console.out(std::string("kadrel-service ") + toolVersion + "\n");
             return 0;
         case Command::Kind::signal:
             return signalEvent(command.eventToSignal, console);
@@ -98,6 +140,11 @@ int run(int argc, const wchar_t* const* argv, Console& console) {
 }
 
 } // namespace
+
+void stopOnInterrupt() noexcept {
+    interruption();
+    ::SetConsoleCtrlHandler(&onControlEvent, TRUE);
+}
 
 int runService(int argc, const wchar_t* const* argv, Console& console) noexcept {
     try {

@@ -27,13 +27,14 @@ struct PortOptions {
 
 struct ServiceOptions {
     std::vector<PortOptions> ports;
-    std::wstring stopEvent; // empty: stop at the end of the lifetime only
-    DWORD lifetimeMs = 120 * 1000;
+    std::wstring stopEvent; // empty: no stop event
+    // Empty: until the stop event is set or the service is interrupted.
+    std::optional<double> lifetimeSeconds;
     DWORD instances = 8; // of each pipe of each port
 };
 
 struct Command {
-    enum class Kind { serve, signal, help } kind = Kind::help;
+    enum class Kind { serve, signal, help, version } kind = Kind::help;
     ServiceOptions options;
     std::wstring eventToSignal;
 };
@@ -44,7 +45,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError.
+// An option's value comes as the next argument or after "=" in the same one
+// (--lifetime 60, --lifetime=60). Throws UsageError.
 Command parseCommandLine(int argc, const wchar_t* const* argv);
 
 // The text of --help.

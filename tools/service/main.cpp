@@ -5,5 +5,6 @@
 
 int wmain(int argc, wchar_t** argv) {
     kadrel::tools::StandardConsole console;
+    kadrel::tools::stopOnInterrupt();
     return kadrel::tools::runService(argc, argv, console);
 }

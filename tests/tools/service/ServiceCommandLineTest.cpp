@@ -67,16 +67,27 @@ TEST(ServiceCommandLine, MistakesNameTheOption) {
          "--admit-timeout must follow a --port NAME: it applies to the port before it"},
         {{L"--lifetime", L"abc", L"--port", L"P"},
          2,
-         "--lifetime: \"abc\" is not a whole number from 1 to 86400"},
+         "--lifetime: \"abc\" is not SECONDS, a number above 0 and at most 86400 such as 2 or "
+         "0.5"},
+        {{L"--lifetime=1e3", L"--port", L"P"},
+         2,
+         "--lifetime: \"1e3\" is not SECONDS, a number above 0 and at most 86400 such as 2 or "
+         "0.5"},
         {{L"--instances", L"65", L"--port", L"P"},
          2,
          "--instances: \"65\" is not a whole number from 1 to 64"},
         {{L"--port", L"P", L"--admit-timeout", L"0"},
          2,
-         "--admit-timeout: \"0\" is not a whole number from 1 to 86400"},
-        {{L"--port", L"P", L"--admit-timeout", L"1.5"},
+         "--admit-timeout: \"0\" is not SECONDS, a number above 0 and at most 86400 such as 2 "
+         "or 0.5"},
+        {{L"--port", L"P", L"--admit-timeout", L"1.5s"},
          2,
-         "--admit-timeout: \"1.5\" is not a whole number from 1 to 86400"},
+         "--admit-timeout: \"1.5s\" is not SECONDS, a number above 0 and at most 86400 such as "
+         "2 or 0.5"},
+        {{L"--port="}, 2, "--port needs a value"},
+        {{L"--help=yes"}, 2, "--help takes no value"},
+        {{L"--signal=E", L"--port", L"P"}, 2, "--signal takes an event name and no other option"},
+        {{L"--port=P", L"--signal=E"}, 2, "--signal takes an event name and no other option"},
         {{L"--port", L"P", L"--upload-reply", L"junk"},
          2,
          "--upload-reply: an upload reply is text:TEXT, hex:BYTES or none: \"junk\""},
@@ -131,6 +142,31 @@ TEST(ServiceCommandLine, APortAloneGetsTheDefaults) {
     EXPECT_EQ(port.admitTimeoutMs, DWORD{30000});
     EXPECT_EQ(command.options.instances, 8u);
     EXPECT_TRUE(command.options.stopEvent.empty());
+    EXPECT_FALSE(command.options.lifetimeSeconds) << "it runs until it is stopped";
+}
+
+// A value after "=" as well as in the next argument, and SECONDS with a
+// fraction, as kadrel-cli takes them.
+TEST(ServiceCommandLine, TakesValuesAfterAnEqualsSignAndSecondsWithFractions) {
+    const Command command =
+        parsed({L"--lifetime=0.5", L"--instances=2", L"--port=P", L"--admit-timeout=1.5",
+                L"--status-reply=fields:value3=7", L"--port", L"Q", L"--admit-timeout", L"0.25"});
+    ASSERT_EQ(command.kind, Command::Kind::serve);
+    EXPECT_EQ(command.options.lifetimeSeconds, 0.5);
+    EXPECT_EQ(command.options.instances, 2u);
+    ASSERT_EQ(command.options.ports.size(), 2u);
+    EXPECT_EQ(command.options.ports[0].name, L"P");
+    EXPECT_EQ(command.options.ports[0].admitTimeoutMs, DWORD{1500});
+    EXPECT_EQ(command.options.ports[0].statusReplies,
+              std::vector<Bytes>{parseStatusReply(L"fields:value3=7")});
+    EXPECT_EQ(command.options.ports[1].admitTimeoutMs, DWORD{250});
+}
+
+TEST(ServiceCommandLine, VersionIsTheProjects) {
+    const ServiceRun run = runServiceWith({L"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("kadrel-service ") + KADREL_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ServiceCommandLine, HelpListsEveryOptionAndReportLine) {

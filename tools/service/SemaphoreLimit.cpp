@@ -1,0 +1,33 @@
+#include "tools/service/SemaphoreLimit.h"
+
+#include <winternl.h>
+
+// Exported by ntdll for every version of Windows, but declared in no SDK
+// header meant for programs.
+extern "C" NTSTATUS NTAPI NtQuerySemaphore(HANDLE semaphore, int informationClass,
+                                           void* information, ULONG length, ULONG* returned);
+
+namespace kadrel::tools {
+namespace {
+
+// As ntdll lays out its answer for SemaphoreBasicInformation (class 0).
+struct SemaphoreBasicInformation {
+    LONG currentCount;
+    LONG maximumCount;
+};
+constexpr int semaphoreBasicInformation = 0;
+
+} // namespace
+
+std::optional<LONG> maximumCountOf(HANDLE semaphore) noexcept {
+    SemaphoreBasicInformation information{};
+    const NTSTATUS status = ::NtQuerySemaphore(semaphore, semaphoreBasicInformation, &information,
+                                               sizeof(information), nullptr);
+    if (!NT_SUCCESS(status)) {
+        ::SetLastError(::RtlNtStatusToDosError(status));
+        return std::nullopt;
+    }
+    return information.maximumCount;
+}
+
+} // namespace kadrel::tools
