@@ -13,6 +13,11 @@ if(KADREL_MSVC_IMPORT_LIBRARY)
     install(FILES ${KADREL_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(TARGETS kadrel-cli kadrel-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A short usage text at the top of the tree, and so of the zip: what each
+# file is, how to build against it, how to try it without a printer.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageReadme.txt.in ${PROJECT_BINARY_DIR}/README.txt
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
 set(KADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kadrel)
 install(EXPORT kadrelTargets NAMESPACE kadrel:: DESTINATION ${KADREL_PACKAGE_DIR})
