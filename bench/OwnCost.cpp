@@ -6,6 +6,7 @@
 #include "core/ObjectHeap.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
+#include "harness/HeapProbe.h"
 #include "protocol/ServiceProtocol.h"
 #include "tools/common/ObservedCall.h"
 
@@ -156,10 +157,15 @@ double timeSample(const Side& side) {
     poison(side);
     int failures = 0;
     BOOL result = FALSE;
-    const double micros = microsPerCall([&] {
-        result = side.call();
-        failures += result ? 0 : 1;
-    });
+    double micros = 0;
+    {
+        // Blocks as the DLL makes them, without the heap probe's counting.
+        const vorn::test::ScopedPlainHeap plainHeap;
+        micros = microsPerCall([&] {
+            result = side.call();
+            failures += result ? 0 : 1;
+        });
+    }
     checkSucceeded(side, result, failures, "a timed call");
     return micros;
 }
@@ -274,6 +280,7 @@ void measureHeapBlock(OwnCost& cost) {
         lastBlock = block;
         ::operator delete(block);
     };
+    const vorn::test::ScopedPlainHeap plainHeap;
     const Comparison blocks = interleaved([&] { return microsPerCall(viaObjectHeap); },
                                           [&] { return microsPerCall(viaOperatorNew); });
     cost.objectHeapBlockNs = nanos(blocks.library);
@@ -367,7 +374,7 @@ void printOwnCost(const OwnCost& cost) {
         " bare: the same fake calls by hand with only the design's heap blocks, for the status\n"
         " query the printer object, the buffer object and its record block, the pipe name on\n"
         " the stack, for the upload none; blks: heap blocks of one call; every call succeeds;\n"
-        " operator new: through the bench's heap probe, which kadrel.dll does not have)\n",
+        " every block of operator new timed as the DLL makes it, past the bench's heap probe)\n",
         cost.samples, cost.callsPerSample);
 }
 

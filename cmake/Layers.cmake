@@ -25,8 +25,17 @@ function(kadrel_add_layer folder)
         set(layer kadrel_${folder})
         add_library(${layer} OBJECT)
         target_link_libraries(${layer} PUBLIC ${headers})
+        target_compile_options(${layer} PRIVATE -ffunction-sections -fdata-sections)
         if(KADREL_STRICT_WARNINGS)
             target_compile_options(${layer} PRIVATE ${KADREL_STRICT_WARNING_FLAGS})
         endif()
     endif()
+endfunction()
+
+# kadrel_cold_sources(<layer target> <source>...)
+# Sources of the layer whose code no call that succeeds runs: compiled for
+# size rather than speed.
+function(kadrel_cold_sources layer)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${layer} PROPERTIES COMPILE_OPTIONS -Os)
 endfunction()

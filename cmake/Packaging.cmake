@@ -13,6 +13,26 @@ if(KADREL_MSVC_IMPORT_LIBRARY)
     install(FILES ${KADREL_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 install(TARGETS kadrel-cli kadrel-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The installed programs carry no debug information: each one's goes into a
+# file of its own beside it (kadrel.dll.debug), which the program names in a
+# .gnu_debuglink section, where gdb and other DWARF debuggers look for it, as
+# Windows libraries ship a release DLL and its symbols apart. The build
+# tree's programs keep theirs, for the tests' backtraces. GNU objcopy of the
+# target, whichever compiler built the tree.
+find_program(KADREL_OBJCOPY NAMES ${TOOLCHAIN_PREFIX}-objcopy x86_64-w64-mingw32-objcopy REQUIRED
+             DOC "GNU objcopy for the target, which splits the installed programs' debug information")
+set(KADREL_SPLIT_PROGRAMS kadrel.dll kadrel-cli.exe kadrel-service.exe)
+install(CODE "
+    foreach(program IN ITEMS ${KADREL_SPLIT_PROGRAMS})
+        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        message(STATUS \"Splitting off the debug information: \${file}.debug\")
+        execute_process(COMMAND \"${KADREL_OBJCOPY}\" --only-keep-debug \${file} \${file}.debug
+                        COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND \"${KADREL_OBJCOPY}\" --strip-all
+                                --add-gnu-debuglink=\${file}.debug \${file}
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
 # A short usage text at the top of the tree, and so of the zip: what each
 # file is, how to build against it, how to try it without a printer.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageReadme.txt.in ${PROJECT_BINARY_DIR}/README.txt
@@ -40,8 +60,9 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/kadrel.pc.in ${PROJECT_BINARY_DIR}/ka
 install(FILES ${PROJECT_BINARY_DIR}/kadrel.pc DESTINATION ${KADREL_PC_DIR})
 
 set(CPACK_GENERATOR ZIP)
-# The zip is for distribution: its programs carry no debug information.
-set(CPACK_STRIP_FILES TRUE)
+# The zip holds the installed tree as it is: programs stripped, and their
+# debug information beside them.
+set(CPACK_STRIP_FILES FALSE)
 set(CPACK_PACKAGE_NAME kadrel)
 set(CPACK_PACKAGE_VENDOR kadrel)
 set(CPACK_SYSTEM_NAME win64)

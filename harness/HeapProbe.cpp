@@ -18,6 +18,8 @@ struct FailurePlan {
     std::size_t failures = 0;
 };
 thread_local FailurePlan plan;
+// While set, this thread's blocks go straight to the C runtime's heap.
+thread_local bool plain = false;
 
 bool shouldFail() noexcept {
     if (!plan.active) {
@@ -32,6 +34,9 @@ bool shouldFail() noexcept {
 }
 
 void* allocate(std::size_t size) noexcept {
+    if (plain) {
+        return std::malloc(size == 0 ? 1 : size);
+    }
     if (shouldFail()) {
         return nullptr;
     }
@@ -48,6 +53,10 @@ void* allocate(std::size_t size) noexcept {
 }
 
 void deallocate(void* block) noexcept {
+    if (plain) {
+        std::free(block);
+        return;
+    }
     if (block != nullptr) {
         --liveBlocks;
         liveBytes -= static_cast<long long>(::_msize(block));
@@ -116,6 +125,14 @@ ScopedHeapObserver::ScopedHeapObserver(HeapObserver newObserver) noexcept {
 
 ScopedHeapObserver::~ScopedHeapObserver() {
     observer = {nullptr, nullptr};
+}
+
+ScopedPlainHeap::ScopedPlainHeap() noexcept {
+    plain = true;
+}
+
+ScopedPlainHeap::~ScopedPlainHeap() {
+    plain = false;
 }
 
 ScopedAllocationFailure::ScopedAllocationFailure(std::size_t first) noexcept {

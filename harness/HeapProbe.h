@@ -36,6 +36,19 @@ public:
     ScopedHeapObserver& operator=(const ScopedHeapObserver&) = delete;
 };
 
+// While alive, this thread's blocks of the global operator new go straight to
+// the C runtime's heap, as they do in a program without the probe (in
+// kadrel.dll): not counted, observed or failed. For timing a call whose
+// blocks are all freed before it returns; a block made before and freed
+// meanwhile, or the other way round, would leave the counts wrong.
+class ScopedPlainHeap {
+public:
+    ScopedPlainHeap() noexcept;
+    ~ScopedPlainHeap();
+    ScopedPlainHeap(const ScopedPlainHeap&) = delete;
+    ScopedPlainHeap& operator=(const ScopedPlainHeap&) = delete;
+};
+
 // While alive, the allocations numbered `first` onwards (0 is the next one)
 // on this thread fail: the throwing forms throw std::bad_alloc, the nothrow
 // forms return null. Allocations on other threads are never failed.

@@ -208,6 +208,12 @@ KADREL_API BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName, PrinterStatusRe
  *   - Admission is the service's semaphore. If no semaphore can be made under
  *     its name (an object of another kind holds the name, or the port holds
  *     a '\'), the call is not held back and goes straight to the pipe.
+ *   - An upload happens at least once, not exactly once, across a restart of
+ *     the service: a pipe that breaks is tried again for up to 60000 ms, and
+ *     the library cannot know whether the service that broke had read the
+ *     request, so the next service may receive it again. Likewise a failure
+ *     result (ERROR_BROKEN_PIPE, or the service's closing without an answer)
+ *     does not prove that nothing was uploaded.
  */
 KADREL_API BOOL WINAPI SetUploadFileW(LPCWSTR portName, LPCWSTR filePath, LPCWSTR uploadParameter);
 

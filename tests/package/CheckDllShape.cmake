@@ -1,8 +1,11 @@
-# Checks with objdump -p what the installed programs ask of Windows:
-# kadrel.dll exports exactly the names listed in kadrel.def and carries a
-# version resource, and every program of bin/ imports system DLLs only (and
-# kadrel.dll), so that the tree runs on a clean Windows.
-#   cmake -DOBJDUMP=<objdump> -DDEF=<kadrel.def> -DBIN_DIR=<bin> -P CheckDllShape.cmake
+# Checks with objdump what the installed programs are and ask of Windows:
+# kadrel.dll exports exactly the names listed in kadrel.def, carries a
+# version resource and takes at most SIZE_LIMIT bytes; every program of bin/
+# imports system DLLs only (and kadrel.dll), so that the tree runs on a clean
+# Windows, and carries no debug information, only the name of the file
+# beside it that holds it.
+#   cmake -DOBJDUMP=<objdump> -DDEF=<kadrel.def> -DBIN_DIR=<bin> -DSIZE_LIMIT=<bytes>
+#         -P CheckDllShape.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectFiles.cmake)
 
 # Brackets would group CMake list elements: objdump's "[   0]" become "<   0>".
@@ -19,6 +22,17 @@ file(GLOB programs ${BIN_DIR}/*.dll ${BIN_DIR}/*.exe)
 foreach(program IN LISTS programs)
     read_private_headers(${program} headers)
     get_filename_component(name ${program} NAME)
+    execute_process(COMMAND ${OBJDUMP} -h ${program} OUTPUT_VARIABLE sections
+                    COMMAND_ERROR_IS_FATAL ANY)
+    if(sections MATCHES " (\\.debug_[a-z_]+) ")
+        message(FATAL_ERROR "${name} carries debug information (${CMAKE_MATCH_1})")
+    endif()
+    if(NOT sections MATCHES " \\.gnu_debuglink ")
+        message(FATAL_ERROR "${name} names no file of debug information (.gnu_debuglink)")
+    endif()
+    if(NOT EXISTS ${program}.debug)
+        message(FATAL_ERROR "${name}.debug, its debug information, is missing")
+    endif()
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
     foreach(import IN LISTS imports)
         string(REPLACE "DLL Name: " "" dll "${import}")
@@ -28,6 +42,12 @@ foreach(program IN LISTS programs)
         endif()
     endforeach()
 endforeach()
+
+file(SIZE ${BIN_DIR}/kadrel.dll dll_size)
+if(dll_size GREATER SIZE_LIMIT)
+    message(FATAL_ERROR "kadrel.dll takes ${dll_size} bytes, more than the ${SIZE_LIMIT} allowed")
+endif()
+message(STATUS "kadrel.dll takes ${dll_size} bytes (at most ${SIZE_LIMIT})")
 
 read_private_headers(${BIN_DIR}/kadrel.dll headers)
 string(REGEX MATCHALL "\t< *[0-9]+> [A-Za-z_][A-Za-z0-9_]*\n" lines "${headers}")

@@ -93,7 +93,8 @@ std::string rightInColumn(const std::string& text, std::size_t width) {
 }
 
 // "0x" and `digits` lower-case hex digits of `value`.
-std::string hexOf(DWORD value, int digits) {
+template <int digits>
+std::string hexOf(DWORD value) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text = "0x";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
@@ -107,8 +108,10 @@ std::string hexOf(DWORD value, int digits) {
 std::string recordRow(const NamedValue& field, int hexDigits) {
     std::string row =
         "  " + leftInColumn(field.name, 10) + "  " + rightInColumn(std::to_string(field.value), 10);
-    if (hexDigits != 0) {
-        row += "  " + hexOf(field.value, hexDigits);
+    if (hexDigits == 2) {
+        row += "  " + hexOf<2>(field.value);
+    } else if (hexDigits == 8) {
+        row += "  " + hexOf<8>(field.value);
     }
     return row + "\n";
 }

@@ -138,6 +138,7 @@ double secondsIn(std::wstring_view option, std::wstring_view text) {
     return *value;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the option's name, then its text
 Bytes parseReply(std::wstring_view option, std::wstring_view description,
                  Bytes (*parse)(std::wstring_view)) {
     try {
