@@ -3,11 +3,13 @@
 // costs with instant fakes in place of the system calls; the heap blocks of
 // one call and why each is there; status throughput with several threads;
 // the CPU a caller burns while it waits for a service that is not running;
-// memory growth over many calls; the cost of a call-trace push and pop. It
-// prints one table at the end and judges nothing: the exit code says only
+// memory growth over many calls; the cost of a call-trace push and pop; and
+// what loading the DLL costs a host beside a minimal C DLL. It prints one
+// table at the end and judges nothing: the exit code says only
 // whether the run itself could be made.
 #include "bench/AllocationCount.h"
 #include "bench/Baselines.h"
+#include "bench/Footprint.h"
 #include "bench/LinkedCode.h"
 #include "bench/Measure.h"
 #include "bench/MemoryUse.h"
@@ -43,6 +45,7 @@ namespace test = com::VornDelvarine::test;
 constexpr wchar_t filePath[] = L"C:\\bench\\output\\report.prn";
 constexpr wchar_t uploadParameter[] = L"copies=1 collate=yes";
 constexpr int waitRuns = 3;
+constexpr int footprintSamples = 21;
 constexpr int threadCounts[] = {1, 2, 4, 8, 16};
 // Which side each throughput block runs: ABBA ABBA, so that a drift of the
 // machine over the eight falls on both sides alike.
@@ -323,6 +326,8 @@ Results run(int calls) {
         memoryGrowth("GetVornPrinterStatusW", calls, statusCall(dll, setting.printerName())));
     progress("call trace");
     results.tracePairNs = tracePairNs();
+    progress("first load of kadrel.dll and of a minimal C DLL, each in fresh processes");
+    results.footprint = measureFootprint(footprintSamples);
     return results;
 }
 
@@ -347,6 +352,18 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
     }
+    // Likewise the footprint table: the DLL and a minimal one, loaded by
+    // fresh processes.
+    if (argc == 2 && std::wcscmp(argv[1], L"--footprint") == 0) {
+        try {
+            kadrel::bench::printFootprint(
+                kadrel::bench::measureFootprint(kadrel::bench::footprintSamples));
+            return 0;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "kadrel-bench: %s\n", failure.what());
+            return 1;
+        }
+    }
     if (argc == 3 && std::wcscmp(argv[1], L"--calls") == 0) {
         calls = _wtoi(argv[2]);
         if (calls < leastCalls) {
@@ -356,10 +373,11 @@ int wmain(int argc, wchar_t** argv) {
             calls = leastCalls;
         }
     } else if (argc != 1) {
-        std::fprintf(
-            stderr,
-            "usage: kadrel-bench [--calls N | --own-cost]   (default 2000 calls, at least %d)\n",
-            leastCalls);
+        std::fprintf(stderr,
+                     "usage: kadrel-bench [--calls N | --own-cost | --footprint]   (default 2000 "
+                     "calls, at least "
+                     "%d)\n",
+                     leastCalls);
         return 2;
     }
     try {

@@ -150,6 +150,7 @@ void printTable(const Results& results) {
 
     std::printf("\n%-*s %8.2f ns a pair\n", nameWidth, "call trace push and pop",
                 results.tracePairNs);
+    printFootprint(results.footprint);
 }
 
 } // namespace kadrel::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/AllocationCount.h"
+#include "bench/Footprint.h"
 #include "bench/Measure.h"
 #include "bench/OwnCost.h"
 #include "tools/common/ObservedCall.h"
@@ -53,6 +54,7 @@ struct Results {
     std::vector<WaitFigure> waits;
     std::vector<MemoryFigure> memory;
     double tracePairNs = 0.0;
+    std::vector<FootprintFigure> footprint;
 };
 
 void printTable(const Results& results);

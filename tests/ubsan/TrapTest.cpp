@@ -2,7 +2,7 @@
 // the command line, so that the optimiser can neither fold the operation nor
 // prove it safe. Run as a child process of this program's own, a case must
 // die of the check's trap; with a harmless operand it prints its result.
-#include "tests/e2e/support/ToolRun.h"
+#include "harness/ToolRun.h"
 #include "tools/common/Utf8.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@ struct ToolRun {
     bool timedOut;
 };
 
-// Runs `program` (a file of the test program's folder, such as
+// Runs `program` (a file of the running program's folder, such as
 // "kadrel-cli.exe") with `arguments` and no standard input, and waits for it
 // to end, at most `timeoutMs`; a tool still running then is terminated.
 // Throws std::runtime_error when it cannot be started.

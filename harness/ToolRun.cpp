@@ -1,4 +1,4 @@
-#include "tests/e2e/support/ToolRun.h"
+#include "harness/ToolRun.h"
 
 #include "harness/ChildProcess.h"
 #include "harness/CommandLine.h"
