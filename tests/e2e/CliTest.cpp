@@ -4,8 +4,8 @@
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
-#include "tests/e2e/support/ServiceTexts.h"
 #include "harness/ToolRun.h"
+#include "tests/e2e/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Utf8.h"
 
