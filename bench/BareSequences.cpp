@@ -15,7 +15,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <utility>
 
 namespace kadrel::bench {
 namespace {
@@ -74,17 +73,6 @@ BOOL reported(CallOutcome outcome) noexcept {
     return outcome.result;
 }
 
-// Each field of the protocol's table, copied with a size known when this is
-// compiled.
-template <std::size_t... field>
-void copyFields(const StatusReply& reply, std::uint8_t* record,
-                std::index_sequence<field...>) noexcept {
-    (std::memcpy(record + protocol::statusReplyFields[field].recordOffset,
-                 reply.data() + protocol::statusReplyFields[field].replyOffset,
-                 protocol::statusReplyFields[field].size),
-     ...);
-}
-
 // The design's judgement and copy of a reply.
 bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& record) noexcept {
     if (bytesRead != reply.size() ||
@@ -96,8 +84,7 @@ bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& r
     if (dataLength > sizeof(record.data)) {
         return false;
     }
-    copyFields(reply, reinterpret_cast<std::uint8_t*>(&record),
-               std::make_index_sequence<std::size(protocol::statusReplyFields)>());
+    protocol::copyStatusFields(reply.data(), record);
     std::memcpy(record.data, reply.data() + protocol::dataOffset, dataLength);
     return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace com::VornDelvarine::client {
 namespace {
@@ -18,17 +17,6 @@ bool allZero(const StatusReply& reply) noexcept {
         any |= word;
     }
     return any == 0;
-}
-
-// Each field's copy is of a size known when this is compiled, so it is one
-// load and one store rather than a call.
-template <std::size_t... field>
-void copyFields(const StatusReply& reply, std::uint8_t* record,
-                std::index_sequence<field...>) noexcept {
-    (std::memcpy(record + protocol::statusReplyFields[field].recordOffset,
-                 reply.data() + protocol::statusReplyFields[field].replyOffset,
-                 protocol::statusReplyFields[field].size),
-     ...);
 }
 
 } // namespace
@@ -46,8 +34,7 @@ bool copyStatusReply(const StatusReply& reply, DWORD bytesRead,
     if (dataLength > protocol::dataCapacity) {
         return false;
     }
-    copyFields(reply, reinterpret_cast<std::uint8_t*>(&record),
-               std::make_index_sequence<std::size(protocol::statusReplyFields)>());
+    protocol::copyStatusFields(reply.data(), record);
     std::copy_n(reply.begin() + protocol::dataOffset, dataLength, record.data);
     return true;
 }

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // How the library and the printer status-monitor service talk: the names of
 // the service's objects for a port, what goes over each pipe, and how long a
@@ -134,6 +136,24 @@ static_assert(std::size(statusReplyFields) == statusValueCount + 3);
 static_assert(detail::fieldsAreLaidOut());
 // The seven gaps listed above: 8 + 4 + 4 + 4 + 12 + 20 + 2 bytes.
 static_assert(detail::untakenReplyBytes() == 54);
+
+namespace detail {
+template <std::size_t... field>
+void copyStatusFields(const std::uint8_t* reply, std::uint8_t* record,
+                      std::index_sequence<field...>) noexcept {
+    (std::memcpy(record + statusReplyFields[field].recordOffset,
+                 reply + statusReplyFields[field].replyOffset, statusReplyFields[field].size),
+     ...);
+}
+} // namespace detail
+
+// Copies each field of the table from a status reply of statusReplySize
+// bytes into `record`. Each copy is of a size known when this is compiled, so
+// it is one load and one store rather than a call.
+inline void copyStatusFields(const std::uint8_t* reply, PrinterStatusRecord& record) noexcept {
+    detail::copyStatusFields(reply, reinterpret_cast<std::uint8_t*>(&record),
+                             std::make_index_sequence<std::size(statusReplyFields)>());
+}
 
 // ---- Upload pipe ----------------------------------------------------------
 
