@@ -3,13 +3,12 @@
 #include "kadrel.h"
 
 #include "tools/cli/ErrorMeaning.h"
-#include "tools/common/ObservedCall.h"
 #include "tools/cli/ServiceObjects.h"
+#include "tools/common/KnownPrinters.h"
+#include "tools/common/ObservedCall.h"
 #include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
-#include "tools/common/SpoolerApi.h"
-#include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
@@ -54,19 +53,11 @@ private:
 // The names of the printers the spooler knows, local and connected; empty
 // with the last error set when the list cannot be read.
 std::optional<std::vector<std::wstring>> knownPrinters() {
-    constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    DWORD count = 0;
-    const std::optional<SpoolerBlock> block =
-        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return spoolerApi().enumPrinters(flags, nullptr, 4, buffer, size, needed, &count);
-        });
-    if (!block) {
-        return std::nullopt;
-    }
     std::vector<std::wstring> names;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(block->data());
-    for (DWORD i = 0; i < count && !block->empty(); ++i) {
-        names.emplace_back(info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"");
+    if (!forEachKnownPrinter<PRINTER_INFO_4W>(4, [&](const PRINTER_INFO_4W& info) {
+            names.emplace_back(info.pPrinterName != nullptr ? info.pPrinterName : L"");
+        })) {
+        return std::nullopt;
     }
     return names;
 }

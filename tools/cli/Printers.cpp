@@ -1,9 +1,8 @@
 #include "tools/cli/Printers.h"
 
 #include "tools/cli/ServiceObjects.h"
+#include "tools/common/KnownPrinters.h"
 #include "tools/common/Quoted.h"
-#include "tools/common/SpoolerApi.h"
-#include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
@@ -26,23 +25,16 @@ struct Printer {
 
 // Empty, with the last error set, when the list cannot be read.
 std::optional<std::vector<Printer>> printersWithPorts() {
-    constexpr DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    DWORD count = 0;
-    const std::optional<SpoolerBlock> block =
-        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return spoolerApi().enumPrinters(flags, nullptr, 2, buffer, size, needed, &count);
-        });
-    if (!block) {
-        return std::nullopt;
-    }
     std::vector<Printer> printers;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block->data());
-    for (DWORD i = 0; i < count && !block->empty(); ++i) {
-        Printer printer{info[i].pPrinterName != nullptr ? info[i].pPrinterName : L"", {}};
-        if (info[i].pPortName != nullptr) {
-            printer.port = info[i].pPortName;
+    const bool read = forEachKnownPrinter<PRINTER_INFO_2W>(2, [&](const PRINTER_INFO_2W& info) {
+        Printer printer{info.pPrinterName != nullptr ? info.pPrinterName : L"", {}};
+        if (info.pPortName != nullptr) {
+            printer.port = info.pPortName;
         }
         printers.push_back(std::move(printer));
+    });
+    if (!read) {
+        return std::nullopt;
     }
     return printers;
 }
