@@ -55,9 +55,11 @@ endfunction()
 # normal and the sanitised tree alike, so that a test that hangs fails within
 # a minute instead of when the stand-in service's lifetime of 120 s runs out.
 # wine.start takes about 10 s on two cores when it makes a new prefix, 1 s
-# when the prefix exists.
+# when the prefix exists. It leaves the desktop held (cmake/ReadyWine.sh).
 add_test(NAME wine.start
-    COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; \"${WINE64_EXECUTABLE}\" wineboot </dev/null >/dev/null 2>&1")
+    COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; exec sh \"$0\" \"$1\" \"$2\""
+            ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh ${WINE64_EXECUTABLE}
+            $<TARGET_FILE:kadrel-hold-desktop>)
 set_tests_properties(wine.start PROPERTIES
     FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90)
 

@@ -16,7 +16,7 @@ build=${KADREL_BUILD_DIR:-$root/build}
 echo "== configuring $(shown "$build")/"
 configure mingw "$build" >/dev/null
 echo "== building kadrel-bench, kadrel and kadrel-service"
-cmake --build "$build" -j "$(nproc)" --target kadrel-bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kadrel-bench kadrel-hold-desktop >/dev/null
 use_wine "$build" "$build/bench-wineprefix"
 
 on_exit '"$wineserver" -k 2>/dev/null || true'

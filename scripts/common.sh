@@ -34,6 +34,7 @@ cached() {
 # script's own. The toolchain file finds the programs, once, and the tree's
 # cache keeps them.
 use_wine() {
+    wine_tree=$1
     wine=$(cached "$1" WINE64_EXECUTABLE)
     wineserver=$(cached "$1" WINESERVER_EXECUTABLE)
     if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
@@ -52,8 +53,9 @@ on_exit() {
 }
 
 # start_wine: starts the prefix's wineserver, which stays until
-# "$wineserver" -k, and readies the prefix, so that Wine's start-up is paid
-# once.
+# "$wineserver" -k, and readies the prefix as the tests' wine.start does
+# (cmake/ReadyWine.sh), so that Wine's start-up is paid once; the tree's
+# kadrel-hold-desktop must be built.
 # A wineserver that already serves the prefix (a run of this script still
 # going, or one started by hand) is not this script's to stop: it says so and
 # ends without touching it.
@@ -65,5 +67,5 @@ start_wine() {
         echo "$(basename "$0"): a wineserver already serves $(shown "$WINEPREFIX"); when nothing else uses it, stop it with: WINEPREFIX=$WINEPREFIX $wineserver -k" >&2
         exit 1
     fi
-    "$wine" wineboot </dev/null >/dev/null 2>&1
+    sh "$root/cmake/ReadyWine.sh" "$wine" "$wine_tree/bin/kadrel-hold-desktop.exe"
 }

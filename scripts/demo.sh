@@ -11,7 +11,7 @@ build=${KADREL_BUILD_DIR:-$root/build}
 echo "== configuring $(shown "$build")/"
 configure mingw "$build" >/dev/null
 echo "== building kadrel, kadrel-cli and kadrel-service"
-cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service kadrel-hold-desktop >/dev/null
 use_wine "$build" "$build/demo-wineprefix"
 
 bin="$build/bin"
