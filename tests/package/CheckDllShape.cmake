@@ -1,9 +1,9 @@
 # Checks with objdump what the installed programs are and ask of Windows:
 # kadrel.dll exports exactly the names listed in kadrel.def, carries a
-# version resource and takes at most SIZE_LIMIT bytes; every program of bin/
-# imports system DLLs only (and kadrel.dll), so that the tree runs on a clean
-# Windows, and carries no debug information, only the name of the file
-# beside it that holds it.
+# version resource and takes at most SIZE_LIMIT bytes (0: any size); every
+# program of bin/ imports system DLLs only (and kadrel.dll), so that the tree
+# runs on a clean Windows, and carries no debug information, only the name of
+# the file beside it that holds it.
 #   cmake -DOBJDUMP=<objdump> -DDEF=<kadrel.def> -DBIN_DIR=<bin> -DSIZE_LIMIT=<bytes>
 #         -P CheckDllShape.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectFiles.cmake)
@@ -44,10 +44,13 @@ foreach(program IN LISTS programs)
 endforeach()
 
 file(SIZE ${BIN_DIR}/kadrel.dll dll_size)
-if(dll_size GREATER SIZE_LIMIT)
+if(SIZE_LIMIT EQUAL 0)
+    message(STATUS "kadrel.dll takes ${dll_size} bytes (no limit for this build type)")
+elseif(dll_size GREATER SIZE_LIMIT)
     message(FATAL_ERROR "kadrel.dll takes ${dll_size} bytes, more than the ${SIZE_LIMIT} allowed")
+else()
+    message(STATUS "kadrel.dll takes ${dll_size} bytes (at most ${SIZE_LIMIT})")
 endif()
-message(STATUS "kadrel.dll takes ${dll_size} bytes (at most ${SIZE_LIMIT})")
 
 read_private_headers(${BIN_DIR}/kadrel.dll headers)
 string(REGEX MATCHALL "\t< *[0-9]+> [A-Za-z_][A-Za-z0-9_]*\n" lines "${headers}")
