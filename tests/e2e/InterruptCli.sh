@@ -19,6 +19,9 @@ for kind in upload watch; do
         set -- status --watch 0.2 "kadrel no such printer $$"
     fi
     out="$scratch/$kind.out" err="$scratch/$kind.err"
+    # Gone before the start: the background job empties them only once it
+    # runs, so an earlier run's output would pass for this one's.
+    rm -f "$out" "$err"
     "$wine" "$cli" "$@" >"$out" 2>"$err" &
     pid=$!
     # Interrupted once it is under way: it has said what it calls.
