@@ -17,12 +17,18 @@ using SpoolerBlock = std::vector<std::uint64_t>;
 // size query and the fill, so that asking again can succeed: the answer grew
 // (ERROR_INSUFFICIENT_BUFFER), a printer of a list went away while it was
 // read (ERROR_INVALID_PRINTER_NAME), or the list changed while it was read
-// and the call failed without a reason (Wine's EnumPrintersW does). All
-// happen whenever another program adds or removes printers at the same time.
+// and the call failed without setting an error (Wine's EnumPrintersW does,
+// in the size query and in the fill). All happen whenever another program
+// adds or removes printers at the same time.
 constexpr bool answerChangedMeanwhile(DWORD error) noexcept {
     return error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_INVALID_PRINTER_NAME ||
            error == ERROR_SUCCESS;
 }
+
+// How many times a pair is made before the change is taken for a failure.
+// Wine fails most reads of a list that other programs keep changing, and a
+// pair costs a few milliseconds.
+constexpr int spoolerBlockAttempts = 32;
 
 // Reads an answer that the spooler is first asked the size of and then
 // fills, as GetPrinterW and EnumPrintersW are: `query(buffer, size, &needed)`
@@ -30,24 +36,30 @@ constexpr bool answerChangedMeanwhile(DWORD error) noexcept {
 // between is made again, up to `attempts` times in all. Empty, with the
 // thread's last-error value set to the spooler's error, when it fails.
 template <class Query>
-std::optional<SpoolerBlock> readSpoolerBlock(Query query, int attempts = 8) {
+std::optional<SpoolerBlock> readSpoolerBlock(Query query, int attempts = spoolerBlockAttempts) {
+    // The error of a call that failed: cleared before it, so that a failure
+    // without a reason reads as one, not as whatever an earlier call left.
+    const auto failure = [&query](BYTE* buffer, DWORD size, DWORD* needed) {
+        ::SetLastError(ERROR_SUCCESS);
+        return query(buffer, size, needed) ? std::optional<DWORD>() : ::GetLastError();
+    };
     for (int attempt = 1;; ++attempt) {
         DWORD needed = 0;
         SpoolerBlock block;
         // Nothing to read: an empty list, for example.
-        if (query(nullptr, 0, &needed)) {
+        std::optional<DWORD> error = failure(nullptr, 0, &needed);
+        if (!error) {
             return block;
         }
-        DWORD error = ::GetLastError();
-        if (error == ERROR_INSUFFICIENT_BUFFER) {
+        if (*error == ERROR_INSUFFICIENT_BUFFER) {
             block.resize((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-            if (query(reinterpret_cast<BYTE*>(block.data()), needed, &needed)) {
+            error = failure(reinterpret_cast<BYTE*>(block.data()), needed, &needed);
+            if (!error) {
                 return block;
             }
-            error = ::GetLastError();
         }
-        if (!answerChangedMeanwhile(error) || attempt == attempts) {
-            ::SetLastError(error);
+        if (!answerChangedMeanwhile(*error) || attempt == attempts) {
+            ::SetLastError(*error);
             return std::nullopt;
         }
     }

@@ -10,6 +10,9 @@
 namespace kadrel::tools {
 namespace {
 
+// An answer's error that the call does not set, leaving what was there.
+constexpr DWORD leftAsItWas = 0xFFFFFFFF;
+
 // One answer of the spooler to a size query or a fill.
 struct Answer {
     BOOL result;
@@ -26,7 +29,8 @@ struct SpoolerBlockCase {
 
 std::vector<Answer> growingForEver() {
     std::vector<Answer> answers;
-    for (DWORD needed = 64; answers.size() < 16; needed += 8) {
+    for (DWORD needed = 64; answers.size() < 2 * static_cast<std::size_t>(spoolerBlockAttempts);
+         needed += 8) {
         answers.push_back({FALSE, ERROR_INSUFFICIENT_BUFFER, needed});
         answers.push_back({FALSE, ERROR_INSUFFICIENT_BUFFER, needed + 8});
     }
@@ -59,6 +63,10 @@ const SpoolerBlockCase spoolerBlockCases[] = {
       {TRUE, 0, 48}},
      true,
      0},
+    {"a list read while it changed, the size query failing without setting an error",
+     {{FALSE, leftAsItWas, 0}, {FALSE, ERROR_INSUFFICIENT_BUFFER, 48}, {TRUE, 0, 48}},
+     true,
+     0},
     {"the size query's own failure", {{FALSE, ERROR_ACCESS_DENIED, 0}}, false, ERROR_ACCESS_DENIED},
     {"the fill's own failure",
      {{FALSE, ERROR_INSUFFICIENT_BUFFER, 40}, {FALSE, ERROR_INVALID_HANDLE, 40}},
@@ -67,16 +75,20 @@ const SpoolerBlockCase spoolerBlockCases[] = {
     {"an answer that grows at every try", growingForEver(), false, ERROR_INSUFFICIENT_BUFFER},
 };
 
-// Each size query must be followed by a fill of a block of the size it gave,
-// and a pair is asked again only when the answer changed in between.
+// Each size query that gives a size must be followed by a fill of a block of
+// that size, and a pair is asked again only when the answer changed in
+// between.
 TEST(SpoolerBlock, IsReadAgainOnlyWhileTheAnswerChangesBetweenSizeQueryAndFill) {
     for (const SpoolerBlockCase& row : spoolerBlockCases) {
         SCOPED_TRACE(row.what);
         std::size_t calls = 0;
+        bool fillNext = false;
         DWORD lastNeeded = 0;
+        // What an earlier call of the thread left behind.
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
         const auto block = readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
             const bool fill = buffer != nullptr;
-            EXPECT_EQ(fill, calls % 2 == 1) << "call " << calls;
+            EXPECT_EQ(fill, fillNext) << "call " << calls;
             if (fill) {
                 EXPECT_EQ(size, lastNeeded) << "call " << calls;
             } else {
@@ -90,7 +102,10 @@ TEST(SpoolerBlock, IsReadAgainOnlyWhileTheAnswerChangesBetweenSizeQueryAndFill) 
             const Answer& answer = row.answers[calls++];
             *needed = answer.needed;
             lastNeeded = answer.needed;
-            ::SetLastError(answer.error);
+            fillNext = !fill && !answer.result && answer.error == ERROR_INSUFFICIENT_BUFFER;
+            if (answer.error != leftAsItWas) {
+                ::SetLastError(answer.error);
+            }
             return answer.result;
         });
         EXPECT_EQ(calls, row.answers.size());
