@@ -40,10 +40,19 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
     startup.hStdOutput = output;
     startup.hStdError = error;
     PROCESS_INFORMATION started{};
-    // Suspended until it is in the job, so that nothing of it runs untied.
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                          nullptr, nullptr, &startup, &started)) {
-        fail("cannot start " + std::string(commandLine.begin(), commandLine.end()));
+    // Wine fails a start with ERROR_INTERNAL_ERROR when the new process could
+    // not finish starting, now and then while many programs start at once;
+    // nothing of such a process is left, so it is started again.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        // Suspended until it is in the job, so that nothing of it runs untied.
+        if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                             nullptr, nullptr, &startup, &started)) {
+            break;
+        }
+        if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == attempts) {
+            fail("cannot start " + std::string(commandLine.begin(), commandLine.end()));
+        }
     }
     kadrel::tools::Handle process(started.hProcess);
     const kadrel::tools::Handle thread(started.hThread);
