@@ -40,9 +40,11 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
     startup.hStdOutput = output;
     startup.hStdError = error;
     PROCESS_INFORMATION started{};
-    // Wine fails a start with ERROR_INTERNAL_ERROR when the new process could
-    // not finish starting, now and then while many programs start at once;
-    // nothing of such a process is left, so it is started again.
+    // Wine now and then fails a start because the new process could not
+    // finish starting, with error 1359 or a meaningless value (seen under its
+    // heap checks while many programs start processes at once). Nothing of
+    // such a process is left, so a start is made again; one that fails for a
+    // reason fails each time.
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         // Suspended until it is in the job, so that nothing of it runs untied.
@@ -50,7 +52,7 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
                              nullptr, nullptr, &startup, &started)) {
             break;
         }
-        if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == attempts) {
+        if (attempt == attempts) {
             fail("cannot start " + std::string(commandLine.begin(), commandLine.end()));
         }
     }
