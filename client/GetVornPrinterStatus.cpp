@@ -2,13 +2,13 @@
 
 #include "client/ExportedCall.h"
 #include "client/PipeName.h"
-#include "protocol/PortName.h"
-#include "protocol/ServiceProtocol.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
 #include "core/InterfacePtr.h"
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
+#include "protocol/PortName.h"
+#include "protocol/ServiceProtocol.h"
 #include "spooler/Win32Printer.h"
 
 #include <string_view>

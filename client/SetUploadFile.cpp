@@ -3,11 +3,11 @@
 #include "client/ExportedCall.h"
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
-#include "protocol/PortName.h"
-#include "protocol/ServiceProtocol.h"
 #include "client/WideCopy.h"
 #include "core/KernelCalls.h"
 #include "core/UniqueHandle.h"
+#include "protocol/PortName.h"
+#include "protocol/ServiceProtocol.h"
 
 #include <algorithm>
 #include <array>

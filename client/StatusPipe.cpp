@@ -1,9 +1,9 @@
 #include "client/StatusPipe.h"
 
 #include "client/PipeCall.h"
-#include "protocol/ServiceProtocol.h"
 #include "client/StatusReply.h"
 #include "core/KernelCalls.h"
+#include "protocol/ServiceProtocol.h"
 
 namespace com::VornDelvarine::client {
 

@@ -3,13 +3,13 @@
 // framework's object count can be read.
 #include "kadrel.h"
 
+#include "harness/ObjectHeapProbe.h"
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
-#include "harness/ObjectHeapProbe.h"
 #include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>

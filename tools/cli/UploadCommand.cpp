@@ -2,12 +2,12 @@
 
 #include "kadrel.h"
 
-#include "tools/common/BoundedCall.h"
 #include "tools/cli/ErrorMeaning.h"
+#include "tools/cli/ServiceObjects.h"
+#include "tools/common/BoundedCall.h"
 #include "tools/common/Numbers.h"
 #include "tools/common/ObservedCall.h"
 #include "tools/common/Quoted.h"
-#include "tools/cli/ServiceObjects.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {

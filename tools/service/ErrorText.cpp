@@ -1,7 +1,7 @@
 #include "tools/service/ErrorText.h"
 
-#include "tools/common/SystemText.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {

@@ -1,8 +1,8 @@
 // The printer object's life and its raw document output, against a spooler
 // played by the test.
 
-#include "tests/unit/printer/PrinterTest.h"
 #include "harness/FakeSpooler.h"
+#include "tests/unit/printer/PrinterTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The printer object's records, jobs, data values and deletion, against a
 // spooler played by the test.
 
+#include "harness/FakeSpooler.h"
 #include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "harness/FakeSpooler.h"
 
 #include <gtest/gtest.h>
 

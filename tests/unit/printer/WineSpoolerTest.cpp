@@ -5,8 +5,8 @@
 
 #include "harness/CallTableOverride.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "tools/common/PrinterRegistration.h"
 #include "tools/common/ObservedCall.h"
+#include "tools/common/PrinterRegistration.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "tests/support/PoisonedRecord.h"
 
 #include "harness/CallTableOverride.h"
-#include "harness/HeapProbe.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
+#include "harness/HeapProbe.h"
 #include "harness/ObjectHeapProbe.h"
 #include "tools/common/ObservedCall.h"
 
