@@ -144,8 +144,7 @@ void checkUploadObjects(Walk& walk, const std::wstring& port) {
     for (std::size_t i = 1; i < faults.size(); ++i) {
         text += " and " + faults[i];
     }
-    if (pipePresent.kind == Presence::Kind::present &&
-        semaphorePresent.kind == Presence::Kind::absent) {
+    if (pipeWithoutSemaphore(pipePresent, semaphorePresent)) {
         walk.failed(5, text + ": " + namesTheSemaphoreDoesNotMatch);
         return;
     }

@@ -1,5 +1,7 @@
 #include "tools/cli/Interrupt.h"
 
+#include "tools/cli/ExitCode.h"
+
 #include <windows.h>
 
 namespace kadrel::tools {
@@ -13,7 +15,7 @@ BOOL WINAPI onControlEvent(DWORD event) {
         return FALSE;
     }
     interruptedConsole->err("kadrel-cli: interrupted: the call under way is abandoned\n");
-    ::ExitProcess(interruptedExitCode);
+    ::ExitProcess(static_cast<UINT>(ExitCode::interrupted));
 }
 
 } // namespace

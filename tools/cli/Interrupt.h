@@ -4,12 +4,8 @@
 
 namespace kadrel::tools {
 
-// The exit code of a client that Ctrl-C or Ctrl-Break stopped, as a shell
-// reports a program that SIGINT ended.
-inline constexpr int interruptedExitCode = 130;
-
 // From now on Ctrl-C and Ctrl-Break end the client at once with
-// interruptedExitCode, saying so on the console's error side, instead of
+// ExitCode::interrupted, saying so on the console's error side, instead of
 // with what the system does by default (exit code 0 under Wine). A call
 // under way, such as an upload that waits for its turn, is abandoned with
 // the process. For the program alone: a test that runs the client's code in

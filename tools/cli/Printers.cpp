@@ -48,7 +48,7 @@ std::string served(const std::wstring& port) {
     if (objects.allPresent()) {
         return "served";
     }
-    if (objects.pipesWithoutSemaphore()) {
+    if (pipeWithoutSemaphore(objects.uploadPipe, objects.uploadSemaphore)) {
         return namesTheSemaphoreDoesNotMatch;
     }
     std::string text;

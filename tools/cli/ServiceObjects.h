@@ -36,6 +36,15 @@ Presence pipePresence(const std::wstring& pipeName) noexcept;
 // admits uploads, is left as it is.
 Presence semaphorePresence(const std::wstring& semaphoreName) noexcept;
 
+// The upload pipe answers to a port's name but no semaphore has it: the
+// name differs from the service's in case or in trailing dots or spaces,
+// which pipe names do not tell apart and semaphore names do.
+inline bool pipeWithoutSemaphore(const Presence& uploadPipe,
+                                 const Presence& uploadSemaphore) noexcept {
+    return uploadPipe.kind == Presence::Kind::present &&
+           uploadSemaphore.kind == Presence::Kind::absent;
+}
+
 // What a port's service has made, as the library would find it.
 struct PortObjects {
     Presence statusPipe;
@@ -47,17 +56,10 @@ struct PortObjects {
                uploadPipe.kind == Presence::Kind::present &&
                uploadSemaphore.kind == Presence::Kind::present;
     }
-    // The pipes answer to the port's name but its semaphore does not exist:
-    // the name differs from the service's in case or in trailing dots or
-    // spaces, which pipe names do not tell apart and semaphore names do.
-    bool pipesWithoutSemaphore() const noexcept {
-        return uploadPipe.kind == Presence::Kind::present &&
-               uploadSemaphore.kind == Presence::Kind::absent;
-    }
 };
 PortObjects portObjects(const std::wstring& port) noexcept;
 
-// What pipesWithoutSemaphore() means, for the line that reports it.
+// What pipeWithoutSemaphore() means, for the line that reports it.
 extern const char namesTheSemaphoreDoesNotMatch[];
 
 } // namespace kadrel::tools

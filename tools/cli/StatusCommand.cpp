@@ -75,10 +75,7 @@ std::string dataHex(const PrinterStatusRecord& record) {
     const DWORD length = std::min<DWORD>(record.dataLength, sizeof(record.data));
     std::string hex;
     for (DWORD i = 0; i < length; ++i) {
-        char digits[3];
-        // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format
-        std::snprintf(digits, sizeof(digits), "%02x", record.data[i]);
-        hex += digits;
+        hex += hexText(record.data[i], 2);
     }
     return hex;
 }
@@ -92,26 +89,13 @@ std::string rightInColumn(const std::string& text, std::size_t width) {
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
-// "0x" and `digits` lower-case hex digits of `value`.
-template <int digits>
-std::string hexOf(DWORD value) {
-    static constexpr char hexDigits[] = "0123456789abcdef";
-    std::string text = "0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-        text += hexDigits[(value >> shift) & 0xF];
-    }
-    return text;
-}
-
-// A row of the record table: the name, the value in decimal and, for all but
-// dataLength, in hex of its own width.
+// A row of the record table: the name, the value in decimal and, but for
+// dataLength (hexDigits 0), in hex of its field's width.
 std::string recordRow(const NamedValue& field, int hexDigits) {
     std::string row =
         "  " + leftInColumn(field.name, 10) + "  " + rightInColumn(std::to_string(field.value), 10);
-    if (hexDigits == 2) {
-        row += "  " + hexOf<2>(field.value);
-    } else if (hexDigits == 8) {
-        row += "  " + hexOf<8>(field.value);
+    if (hexDigits != 0) {
+        row += "  0x" + hexText(field.value, hexDigits);
     }
     return row + "\n";
 }

@@ -48,6 +48,16 @@ std::optional<std::uint64_t> wholeNumberOf(std::string_view text, std::uint64_t 
     return std::nullopt;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the value, then its width, as in "%0*x"
+std::string hexText(std::uint32_t value, int digits) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        text += hexDigits[(value >> shift) & 0xF];
+    }
+    return text;
+}
+
 std::string secondsText(double seconds) {
     char text[32];
     // NOLINTNEXTLINE(cert-err33-c): the buffer holds the longest text of the format

@@ -22,6 +22,10 @@ std::optional<double> secondsOf(std::string_view text);
 std::optional<std::uint64_t> wholeNumberOf(std::string_view text, std::uint64_t least,
                                            std::uint64_t most);
 
+// The last `digits` hex digits of `value`, in lower case: hexText(0x1b, 4)
+// is "001b".
+std::string hexText(std::uint32_t value, int digits);
+
 // SECONDS as the tools print them: 0.5, 2, 0.05.
 std::string secondsText(double seconds);
 

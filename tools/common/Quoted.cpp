@@ -1,13 +1,10 @@
 #include "tools/common/Quoted.h"
 
+#include "tools/common/Numbers.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {
 namespace {
-
-constexpr bool isSurrogate(wchar_t unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDFFF;
-}
 
 constexpr bool isControl(wchar_t unit) noexcept {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
@@ -32,12 +29,7 @@ std::string escapedUnit(wchar_t unit) {
     default:
         break;
     }
-    static constexpr char hexDigits[] = "0123456789abcdef";
-    std::string text = "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        text += hexDigits[(unit >> shift) & 0xF];
-    }
-    return text;
+    return "\\u" + hexText(unit, 4);
 }
 
 } // namespace
@@ -51,13 +43,13 @@ std::string inQuotes(std::wstring_view text) {
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t unit = text[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair) {
+        if (isLeadSurrogate(unit) && i + 1 < text.size() && isTrailSurrogate(text[i + 1])) {
             ++i;
             continue;
         }
-        if (unit == L'"' || unit == L'\\' || isControl(unit) || isSurrogate(unit)) {
+        // What is left of the surrogates is a lone half.
+        const bool loneSurrogate = isLeadSurrogate(unit) || isTrailSurrogate(unit);
+        if (unit == L'"' || unit == L'\\' || isControl(unit) || loneSurrogate) {
             endRun(i);
             result += escapedUnit(unit);
             runStart = i + 1;

@@ -7,13 +7,6 @@
 namespace kadrel::tools {
 namespace {
 
-constexpr bool isLead(char32_t unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-constexpr bool isTrail(char32_t unit) noexcept {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 void append(std::string& bytes, char32_t code) {
     const auto byte = [&bytes](char32_t value) { bytes += static_cast<char>(value); };
     if (code < 0x80) {
@@ -106,7 +99,7 @@ std::string wtf8(std::wstring_view text) {
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t unit = text[i];
-        if (isLead(unit) && i + 1 < text.size() && isTrail(text[i + 1])) {
+        if (isLeadSurrogate(unit) && i + 1 < text.size() && isTrailSurrogate(text[i + 1])) {
             append(bytes, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else {

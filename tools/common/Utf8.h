@@ -5,6 +5,14 @@
 
 namespace kadrel::tools {
 
+// The two halves of a UTF-16 surrogate pair.
+constexpr bool isLeadSurrogate(char32_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool isTrailSurrogate(char32_t unit) noexcept {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // UTF-8 for console output and messages. A lone surrogate, which no UTF-8
 // can hold, becomes U+FFFD: names in messages go through inQuotes(), which
 // shows one as it is.

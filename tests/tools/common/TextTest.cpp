@@ -46,6 +46,7 @@ TEST(InQuotes, EscapesWhatCouldEndTheQuotesOrControlTheTerminal) {
          L"31m",
          "\"c1 \\u009b31m\""},
         {std::wstring(L"atk") + wchar_t(0xD800) + L"lone", "\"atk\\ud800lone\""},
+        {std::wstring(1, wchar_t(0xDC00)) + wchar_t(0xD800), "\"\\udc00\\ud800\""},
         {L"caf\u00e9 \U0001F5A8", "\"caf\xC3\xA9 \xF0\x9F\x96\xA8\""},
     };
     for (const auto& row : cases) {
