@@ -374,9 +374,8 @@ int wmain(int argc, wchar_t** argv) {
         }
     } else if (argc != 1) {
         std::fprintf(stderr,
-                     "usage: kadrel-bench [--calls N | --own-cost | --footprint]   (default 2000 "
-                     "calls, at least "
-                     "%d)\n",
+                     "usage: kadrel-bench [--calls N | --own-cost | --footprint]"
+                     "   (default 2000 calls, at least %d)\n",
                      leastCalls);
         return 2;
     }

@@ -30,8 +30,8 @@ struct PipeAnswer {
 // recording (the default) it notes what each call was given; instant, each
 // pipe call gets the first answer, the semaphore admits at once, the clock
 // stands still and nothing is noted, the least a call can cost, for timing
-// the library's own code. Captureless fakes reach it through a static pointer, so one is alive
-// at a time.
+// the library's own code. Captureless fakes reach it through a static
+// pointer, so one is alive at a time.
 class FakeService {
 public:
     enum class Mode { recording, instant };

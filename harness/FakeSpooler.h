@@ -45,9 +45,10 @@ struct UniformSpoolerAnswer {
 };
 
 // The print spooler, played through the library's spooler call table and
-// the tools' while alive. Printer handles are numbers it hands out; each function answers as
-// scripted; every call is logged without touching the heap, so that a test
-// can balance heap blocks around it. It plays three parts:
+// the tools' while alive. Printer handles are numbers it hands out; each
+// function answers as scripted; every call is logged without touching the
+// heap, so that a test can balance heap blocks around it. It plays three
+// parts:
 //   - recording (the default): a whole spooler, with open handles, records
 //     of the sizes below and failures per function, and a log of each call;
 //   - uniform: every call logged and answered alike with one scripted
