@@ -5,6 +5,7 @@
 #include "harness/ProgramFolder.h"
 #include "tools/common/Handle.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -76,6 +77,44 @@ ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& ar
     errReader.join();
     ::GetExitCodeProcess(process.get(), &run.exitCode);
     return run;
+}
+
+std::vector<const wchar_t*> argumentVector(const wchar_t* program,
+                                           const std::vector<std::wstring>& arguments) {
+    std::vector<const wchar_t*> argv{program};
+    argv.reserve(arguments.size() + 1);
+    for (const std::wstring& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    return argv;
+}
+
+ToolRun runInProcess(ToolMain tool, const wchar_t* program,
+                     const std::vector<std::wstring>& arguments,
+                     kadrel::tools::CapturedConsole& console) {
+    const std::vector<const wchar_t*> argv = argumentVector(program, arguments);
+    const int exitCode = tool(static_cast<int>(argv.size()), argv.data(), console);
+    return {static_cast<DWORD>(exitCode), console.output(), console.errors(), false};
+}
+
+ToolRun runInProcess(ToolMain tool, const wchar_t* program,
+                     const std::vector<std::wstring>& arguments) {
+    kadrel::tools::CapturedConsole console;
+    return runInProcess(tool, program, arguments, console);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string shown(const ToolRun& run) {
+    return "exit " + std::to_string(run.exitCode) + (run.timedOut ? " (timed out)" : "") +
+           "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
 } // namespace com::VornDelvarine::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/Console.h"
+
 #include <windows.h>
 
 #include <string>
@@ -22,9 +24,32 @@ struct ToolRun {
 ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& arguments,
                 DWORD timeoutMs = 15000);
 
+// A tool's code as its wmain calls it, with the console it writes to.
+using ToolMain = int (*)(int argc, const wchar_t* const* argv, kadrel::tools::Console& console);
+
+// The argument vector of `program` and `arguments`, as wmain gets it; it
+// points into `arguments`.
+std::vector<const wchar_t*> argumentVector(const wchar_t* program,
+                                           const std::vector<std::wstring>& arguments);
+
+// Runs a tool's code in this process as `program` with `arguments`, its
+// output captured in `console` (which another thread may read meanwhile);
+// it never times out.
+ToolRun runInProcess(ToolMain tool, const wchar_t* program,
+                     const std::vector<std::wstring>& arguments,
+                     kadrel::tools::CapturedConsole& console);
+ToolRun runInProcess(ToolMain tool, const wchar_t* program,
+                     const std::vector<std::wstring>& arguments);
+
 // Whether a tool's output holds `part`.
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// The lines of a tool's output, without their line breaks.
+std::vector<std::string> linesOf(const std::string& text);
+
+// What a failed expectation shows of a run.
+std::string shown(const ToolRun& run);
 
 } // namespace com::VornDelvarine::test

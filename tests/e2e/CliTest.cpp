@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdint>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,21 +35,6 @@ constexpr DWORD exitTimedOut = 3;
 
 ToolRun cli(const std::vector<std::wstring>& arguments, DWORD timeoutMs = 15000) {
     return runTool(L"kadrel-cli.exe", arguments, timeoutMs);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// What a failed expectation shows of a run.
-std::string shown(const ToolRun& run) {
-    return "exit " + std::to_string(run.exitCode) + (run.timedOut ? " (timed out)" : "") +
-           "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
 // A printer on a port of its own, served by the service with these status

@@ -10,14 +10,14 @@
 namespace kadrel::tools {
 namespace {
 
-constexpr int exitSuccess = 0;
-constexpr int exitUsage = 2;
+constexpr DWORD exitSuccess = 0;
+constexpr DWORD exitUsage = 2;
 
 TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
     const std::vector<std::vector<std::wstring>> spellings = {{L"--help"}, {L"-h"}, {L"help"}};
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(typed(arguments));
-        const ClientRun run = runCli(arguments);
+        const ToolRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
         EXPECT_EQ(run.err, "");
         for (const char* part :
@@ -47,7 +47,7 @@ TEST(CliHelp, ACommandsHelpIsItsOwnPart) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(typed(row.arguments));
-        const ClientRun run = runCli(row.arguments);
+        const ToolRun run = runCli(row.arguments);
         EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
         EXPECT_EQ(run.out.rfind("usage:\n  ", 0), 0u) << run.out;
         EXPECT_TRUE(contains(run.out, row.own)) << run.out;
@@ -93,7 +93,7 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(typed(row.arguments));
-        const ClientRun run = runCli(row.arguments);
+        const ToolRun run = runCli(row.arguments);
         EXPECT_EQ(run.exitCode, exitUsage) << shown(run);
         EXPECT_EQ(run.out, "");
         const std::vector<std::string> lines = linesOf(run.err);

@@ -31,9 +31,9 @@ namespace protocol = com::VornDelvarine::test::protocol;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int exitSuccess = 0;
-constexpr int exitCallFailed = 1;
-constexpr int exitTimedOut = 3;
+constexpr DWORD exitSuccess = 0;
+constexpr DWORD exitCallFailed = 1;
+constexpr DWORD exitTimedOut = 3;
 
 TEST(CliStatus, SucceedingQueryPrintsTheRecordFieldByField) {
     const std::wstring port = uniqueName(L"table-port");
@@ -42,7 +42,7 @@ TEST(CliStatus, SucceedingQueryPrintsTheRecordFieldByField) {
                                   L"fields:value0=1,value3=7,value16=4042322160,byte0=0x10,"
                                   L"byte1=2,data=0a0b0c"});
 
-    const ClientRun run = runCli({L"status", printer.name()});
+    const ToolRun run = runCli({L"status", printer.name()});
 
     EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
     EXPECT_EQ(run.err, "");
@@ -77,7 +77,7 @@ TEST(CliStatus, SucceedingQueryPrintsTheRecordFieldByField) {
 TEST(CliUpload, OnlyAFinishedUploadExitsWithZero) {
     const struct {
         const wchar_t* reply;
-        int exitCode;
+        DWORD exitCode;
         std::string outcome;
     } cases[] = {
         {L"text:finish", exitSuccess,
@@ -91,7 +91,7 @@ TEST(CliUpload, OnlyAFinishedUploadExitsWithZero) {
         SCOPED_TRACE(utf8(row.reply));
         const std::wstring port = uniqueName(L"answered");
         const ServiceProcess service({L"--port", port, L"--upload-reply", row.reply});
-        const ClientRun run = runCli({L"upload", port, L"report.pdf", L"copies=2"});
+        const ToolRun run = runCli({L"upload", port, L"report.pdf", L"copies=2"});
         EXPECT_EQ(run.exitCode, row.exitCode) << shown(run);
         const std::vector<std::string> lines = linesOf(run.out);
         ASSERT_EQ(lines.size(), 2u) << run.out;
@@ -105,7 +105,7 @@ TEST(CliUpload, OnlyAFinishedUploadExitsWithZero) {
 TEST(CliUpload, TimeoutInFractionsOfASecondGivesUpAfterThatLong) {
     const std::wstring port = uniqueName(L"nobody-fraction");
     const auto start = Clock::now();
-    const ClientRun run = runCli({L"upload", L"--timeout", L"0.5", port, L"report.pdf", L"x"});
+    const ToolRun run = runCli({L"upload", L"--timeout", L"0.5", port, L"report.pdf", L"x"});
     const auto elapsed = Clock::now() - start;
 
     EXPECT_EQ(run.exitCode, exitTimedOut) << shown(run);
@@ -123,9 +123,8 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
     const std::wstring port = uniqueName(L"nobody-unbounded");
     const auto console = std::make_shared<CapturedConsole>();
     startDetached([console, port] {
-        const wchar_t* const argv[] = {L"kadrel-cli", L"upload", port.c_str(), L"report.pdf",
-                                       L"copies=2"};
-        return runClient(5, argv, *console);
+        return com::VornDelvarine::test::runInProcess(
+            &runClient, L"kadrel-cli", {L"upload", port, L"report.pdf", L"copies=2"}, *console);
     });
     const std::string warning = "kadrel-cli: warning: no upload semaphore \"" +
                                 utf8(protocol::uploadSemaphoreName(port)) +
@@ -146,7 +145,7 @@ TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
     const TestPrinter printer(uniqueName(L"atk") + lone + L"lone", port);
     ServiceProcess service({L"--port", port, L"--status-reply", L"fields:value3=7"});
 
-    const ClientRun status = runCli({L"status", printer.name()});
+    const ToolRun status = runCli({L"status", printer.name()});
     EXPECT_EQ(status.exitCode, exitSuccess) << shown(status);
     EXPECT_TRUE(contains(status.out, "status of printer " + inQuotes(printer.name())));
     EXPECT_TRUE(contains(status.out, "\\ud800lone\"\n")) << status.out;
@@ -154,7 +153,7 @@ TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
 
     const std::wstring file = L"C:\\jobs\\" + lone + L"report.pdf";
     const std::wstring parameter = std::wstring(L"copies=1") + wchar_t(0xDFFF);
-    const ClientRun upload = runCli({L"upload", port, file, parameter});
+    const ToolRun upload = runCli({L"upload", port, file, parameter});
     EXPECT_EQ(upload.exitCode, exitSuccess) << shown(upload);
     // The service reports every code unit beyond ASCII as \uXXXX.
     const std::string reported = "upload port=\"" + utf8(port) +
@@ -166,7 +165,7 @@ TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
 // A name is shown escaped: nothing in it reaches the terminal as a control.
 TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
     const std::wstring printer = L"atk\x01\x1b[31mRED\x07\x7f \"" + uniqueName(L"q") + L"\"";
-    const ClientRun run = runCli({L"status", printer});
+    const ToolRun run = runCli({L"status", printer});
     EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
@@ -188,7 +187,7 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
     const TestPrinter mismatched(uniqueName(L"listed-case"), otherCase);
     const ServiceProcess service({L"--port", servedPort});
 
-    const ClientRun run = runCli({L"printers"});
+    const ToolRun run = runCli({L"printers"});
     EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
     const auto lineOf = [&](const TestPrinter& printer) {
         for (const std::string& line : linesOf(run.out)) {
@@ -207,7 +206,7 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
                                              "semaphore has it"))
         << lineOf(mismatched);
 
-    const ClientRun json = runCli({L"printers", L"--json"});
+    const ToolRun json = runCli({L"printers", L"--json"});
     EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);
     const std::string servedObject = "{\"name\":\"" + utf8(served.name()) + "\",\"port\":\"" +
                                      utf8(servedPort) +
@@ -235,7 +234,7 @@ TEST(CliAddPrinter, RegistersOnceAndAgainOnAnotherPort) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.said);
-        const ClientRun run = runCli({L"add-printer", name, step.port});
+        const ToolRun run = runCli({L"add-printer", name, step.port});
         EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
         EXPECT_EQ(run.out, start + utf8(step.port) + "\": " + step.said + "\n");
     }

@@ -25,13 +25,15 @@ namespace {
 using com::VornDelvarine::test::FakeSpooler;
 using com::VornDelvarine::test::uniqueName;
 
-constexpr int exitCallFailed = 1;
+constexpr DWORD exitCallFailed = 1;
 
 class Diagnose : public ::testing::Test {
 protected:
+    Diagnose() { freshSpooler(); }
+
     // The walk's lines after its heading.
     std::vector<std::string> steps() {
-        const ClientRun run = runCli({L"diagnose", printer_});
+        const ToolRun run = runCli({L"diagnose", printer_});
         EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
         EXPECT_EQ(run.err, "");
         std::vector<std::string> lines = linesOf(run.out);
@@ -40,21 +42,20 @@ protected:
         return lines;
     }
 
-    // A spooler that has seen no call and knows the printer on `port_`.
+    // The spooler from now on: one that has seen no call and knows the
+    // printer on `port_`.
     FakeSpooler& freshSpooler() {
         fake_.reset();
         fake_.emplace().portName = port_.c_str();
         return *fake_;
     }
+    FakeSpooler& spooler() { return *fake_; }
 
     const std::wstring printer_ = uniqueName(L"diagnosed");
     const std::wstring port_ = uniqueName(L"diagnosed-port");
 
 private:
     std::optional<FakeSpooler> fake_;
-
-protected:
-    FakeSpooler& spooler = freshSpooler();
 };
 
 // A printer the spooler does not know is the end of the walk; a few of the
@@ -74,11 +75,11 @@ TEST_F(Diagnose, UnknownPrinterNamesWhatTheSpoolerKnows) {
         {{}, 0, "it knows no printer at all: register one with kadrel-cli add-printer NAME PORT"},
         {{}, ERROR_ACCESS_DENIED, "the printers it knows cannot be listed: error 5 ("},
     };
-    spooler.fail("OpenPrinterW", ERROR_INVALID_PRINTER_NAME);
+    spooler().fail("OpenPrinterW", ERROR_INVALID_PRINTER_NAME);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.said);
-        spooler.printers = row.printers;
-        spooler.listError = row.listError;
+        spooler().printers = row.printers;
+        spooler().listError = row.listError;
         const std::vector<std::string> lines = steps();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, unknown.size() + row.said.size()), unknown + row.said);
@@ -94,16 +95,16 @@ TEST_F(Diagnose, StepTwoOpensThePrinterAsTheLibraryDoes) {
     EXPECT_EQ(lines[1], "step 2 passed: it opens with full access (PRINTER_ALL_ACCESS), as the "
                         "library asks");
     EXPECT_EQ(lines[2], "step 3 passed: its port is \"" + utf8(port_) + "\"");
-    EXPECT_EQ(spooler.countOf("OpenPrinterW"), 2u);
-    EXPECT_EQ(spooler.lastOpenedAccess(), DWORD{PRINTER_ALL_ACCESS});
-    EXPECT_EQ(spooler.lastOpenedDatatype(), L"RAW");
-    EXPECT_EQ(spooler.opened(), spooler.closed());
+    EXPECT_EQ(spooler().countOf("OpenPrinterW"), 2u);
+    EXPECT_EQ(spooler().lastOpenedAccess(), DWORD{PRINTER_ALL_ACCESS});
+    EXPECT_EQ(spooler().lastOpenedDatatype(), L"RAW");
+    EXPECT_EQ(spooler().opened(), spooler().closed());
 }
 
 // Without full access the library cannot open the printer; the walk reads
 // the port with the access it has and goes on.
 TEST_F(Diagnose, RefusedFullAccessFailsStepTwoAndTheWalkGoesOn) {
-    spooler.refusedAccess = PRINTER_ACCESS_ADMINISTER;
+    spooler().refusedAccess = PRINTER_ACCESS_ADMINISTER;
     const std::vector<std::string> lines = steps();
     ASSERT_EQ(lines.size(), 6u);
     const std::string refused = "step 2 FAILED: it does not open with full access "
@@ -111,7 +112,7 @@ TEST_F(Diagnose, RefusedFullAccessFailsStepTwoAndTheWalkGoesOn) {
     EXPECT_EQ(lines[1].substr(0, refused.size()), refused);
     EXPECT_TRUE(contains(lines[1], "; the caller needs the right to administer the printer"));
     EXPECT_EQ(lines[2], "step 3 passed: its port is \"" + utf8(port_) + "\"");
-    EXPECT_EQ(spooler.opened(), spooler.closed());
+    EXPECT_EQ(spooler().opened(), spooler().closed());
 }
 
 TEST_F(Diagnose, AnUnreadablePortEndsTheWalkAtStepThree) {

@@ -7,6 +7,7 @@
 #include "tools/service/ServiceOptions.h"
 
 #include "harness/ProgramFolder.h"
+#include "harness/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,23 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::test::argumentVector;
+using com::VornDelvarine::test::runInProcess;
+using com::VornDelvarine::test::ToolRun;
 using com::VornDelvarine::test::uniqueName;
 
-struct ServiceRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-ServiceRun runServiceWith(const std::vector<std::wstring>& arguments) {
-    std::vector<const wchar_t*> argv{L"kadrel-service"};
-    for (const std::wstring& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    CapturedConsole console;
-    const int exitCode = runService(static_cast<int>(argv.size()), argv.data(), console);
-    return {exitCode, console.output(), console.errors()};
+ToolRun runServiceWith(const std::vector<std::wstring>& arguments) {
+    return runInProcess(&runService, L"kadrel-service", arguments);
 }
 
-Command parsed(std::vector<std::wstring> arguments) {
-    std::vector<const wchar_t*> argv{L"kadrel-service"};
-    for (const std::wstring& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
+Command parsed(const std::vector<std::wstring>& arguments) {
+    const std::vector<const wchar_t*> argv = argumentVector(L"kadrel-service", arguments);
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 struct MistakeCase {
     std::vector<std::wstring> arguments;
-    int exitCode;
+    DWORD exitCode;
     std::string message; // after "kadrel-service: "
 };
 
@@ -118,7 +107,7 @@ TEST(ServiceCommandLine, MistakesNameTheOption) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const MistakeCase& row = cases[i];
         SCOPED_TRACE("case " + std::to_string(i) + ": " + row.message);
-        const ServiceRun run = runServiceWith(row.arguments);
+        const ToolRun run = runServiceWith(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "kadrel-service: " + row.message + "\n" +
@@ -163,16 +152,16 @@ TEST(ServiceCommandLine, TakesValuesAfterAnEqualsSignAndSecondsWithFractions) {
 }
 
 TEST(ServiceCommandLine, VersionIsTheProjects) {
-    const ServiceRun run = runServiceWith({L"--version"});
-    EXPECT_EQ(run.exitCode, 0);
+    const ToolRun run = runServiceWith({L"--version"});
+    EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.out, std::string("kadrel-service ") + KADREL_PROJECT_VERSION + "\n");
     EXPECT_EQ(run.err, "");
 }
 
 TEST(ServiceCommandLine, HelpListsEveryOptionAndReportLine) {
     for (const wchar_t* spelling : {L"--help", L"-h"}) {
-        const ServiceRun run = runServiceWith({spelling});
-        EXPECT_EQ(run.exitCode, 0);
+        const ToolRun run = runServiceWith({spelling});
+        EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.err, "");
         for (const char* part :
              {"--port NAME", "--signal EVENT", "--help", "--stop-event EVENT", "--lifetime SECONDS",
@@ -189,8 +178,8 @@ TEST(ServiceCommandLine, SignalSetsTheNamedEvent) {
     const std::wstring name = uniqueName(L"signalled");
     const Handle waited(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     ASSERT_TRUE(waited);
-    const ServiceRun run = runServiceWith({L"--signal", name});
-    EXPECT_EQ(run.exitCode, 0);
+    const ToolRun run = runServiceWith({L"--signal", name});
+    EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(::WaitForSingleObject(waited.get(), 0), WAIT_OBJECT_0);
 }

@@ -5,6 +5,7 @@
 #include "tools/service/Service.h"
 
 #include "harness/ProgramFolder.h"
+#include "harness/ToolRun.h"
 #include "tests/support/ExpectedProtocol.h"
 
 #include <gtest/gtest.h>
@@ -14,45 +15,32 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::test::linesOf;
+using com::VornDelvarine::test::runInProcess;
+using com::VornDelvarine::test::ToolRun;
 using com::VornDelvarine::test::uniqueName;
 namespace protocol = com::VornDelvarine::test::protocol;
 using namespace std::chrono_literals;
 
-struct Served {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Served serveWith(const std::vector<std::wstring>& arguments,
-                 std::shared_ptr<CapturedConsole> console = std::make_shared<CapturedConsole>()) {
-    std::vector<const wchar_t*> argv{L"kadrel-service"};
-    for (const std::wstring& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    const int exitCode = runService(static_cast<int>(argv.size()), argv.data(), *console);
-    return {exitCode, console->output(), console->errors()};
+ToolRun serveWith(const std::vector<std::wstring>& arguments,
+                  std::shared_ptr<CapturedConsole> console = std::make_shared<CapturedConsole>()) {
+    return runInProcess(&runService, L"kadrel-service", arguments, *console);
 }
 
 std::string lastLine(const std::string& text) {
-    std::istringstream in(text);
-    std::string last;
-    for (std::string line; std::getline(in, line);) {
-        last = line;
-    }
-    return last;
+    const std::vector<std::string> lines = linesOf(text);
+    return lines.empty() ? std::string() : lines.back();
 }
 
 TEST(Serving, EndsAtTheEndOfItsLifetimeAndSaysSo) {
-    const Served served = serveWith({L"--lifetime", L"0.2", L"--port", uniqueName(L"lived")});
-    EXPECT_EQ(served.exitCode, 0) << served.err;
+    const ToolRun served = serveWith({L"--lifetime", L"0.2", L"--port", uniqueName(L"lived")});
+    EXPECT_EQ(served.exitCode, 0u) << served.err;
     EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
     EXPECT_EQ(lastLine(served.out), "stopped: lifetime of 0.2 s reached");
 }
@@ -71,8 +59,8 @@ TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
     ASSERT_EQ(console->output(), "ready\n");
     ::SetEvent(stop.get());
     ASSERT_EQ(serving.wait_for(10s), std::future_status::ready);
-    const Served served = serving.get();
-    EXPECT_EQ(served.exitCode, 0);
+    const ToolRun served = serving.get();
+    EXPECT_EQ(served.exitCode, 0u);
     EXPECT_EQ(lastLine(served.out), "stopped: stop event set");
 }
 
@@ -92,9 +80,9 @@ TEST(Serving, TakesOverOnlyAnUploadSemaphoreThatAdmitsOneCallerAtATime) {
         const std::wstring name = protocol::uploadSemaphoreName(port);
         const Handle made(::CreateSemaphoreW(nullptr, row.count, row.maximum, name.c_str()));
         ASSERT_TRUE(made);
-        const Served served = serveWith({L"--lifetime", L"0.1", L"--port", port});
+        const ToolRun served = serveWith({L"--lifetime", L"0.1", L"--port", port});
         if (row.taken) {
-            EXPECT_EQ(served.exitCode, 0) << served.err;
+            EXPECT_EQ(served.exitCode, 0u) << served.err;
             EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
         } else {
             EXPECT_EQ(served.exitCode, 1);
