@@ -2,11 +2,11 @@
 # Builds kadrel with GCC's coverage counters in a tree of its own,
 # build/coverage (the configure preset mingw with KADREL_COVERAGE), runs all
 # its tests under Wine with CTest, and prints gcovr's per-file tables, lines
-# and then branches, of the library (client/, core/, protocol/, spooler/) and the tools
-# (tools/). It judges nothing: there is no floor, and neither
-# scripts/test.sh nor CI runs it. Tests that fail are named after the tables,
-# and the script then exits with 1. Set KADREL_BUILD_DIR to put the tree in
-# <dir>/coverage instead.
+# and then branches, of the library (client/, core/, protocol/, spooler/)
+# and the tools (tools/). It judges nothing: there is no floor, and neither
+# scripts/test.sh nor CI runs it. Tests that fail are named after the
+# tables, and the script then exits with 1. Set KADREL_BUILD_DIR to put the
+# tree in <dir>/coverage instead.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/common.sh"
