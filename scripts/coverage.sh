@@ -14,21 +14,10 @@ build=${KADREL_BUILD_DIR:-$root/build}
 tree=$build/coverage
 jobs=$(nproc)
 
-"$root/scripts/install-deps.sh"
-
 # gcovr turns the counters into the tables. It comes from Debian, as
-# everything else does (PyPI is not reachable here), installed the way
-# install-deps.sh installs; only this script needs it, so that one does not.
-if ! dpkg-query -W -f='${Status}' gcovr 2>/dev/null | grep -q "install ok installed"; then
-    echo "== installing with apt-get: gcovr"
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    else
-        sudo=""
-    fi
-    $sudo apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq gcovr >/dev/null
-fi
+# everything else does (PyPI is not reachable here); only this script needs
+# it.
+"$root/scripts/install-deps.sh" gcovr
 
 # Debug: without optimisation each line keeps code of its own, so a line's
 # count is that line's. Optimised (the default RelWithDebInfo), a line never
