@@ -1,13 +1,10 @@
 // The service's command line, parsed and answered in process: each mistake
 // named with the option, what a port gets by default, help, and --signal.
-#include "tools/common/Console.h"
+#include "tests/tools/service/ServiceRun.h"
+
 #include "tools/common/Handle.h"
 #include "tools/common/Utf8.h"
-#include "tools/service/Service.h"
 #include "tools/service/ServiceOptions.h"
-
-#include "harness/ProgramFolder.h"
-#include "harness/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +16,9 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::argumentVector;
-using com::VornDelvarine::test::runInProcess;
-using com::VornDelvarine::test::ToolRun;
-using com::VornDelvarine::test::uniqueName;
-
-ToolRun runServiceWith(const std::vector<std::wstring>& arguments) {
-    return runInProcess(&runService, L"kadrel-service", arguments);
-}
-
 Command parsed(const std::vector<std::wstring>& arguments) {
-    const std::vector<const wchar_t*> argv = argumentVector(L"kadrel-service", arguments);
+    const std::vector<const wchar_t*> argv =
+        com::VornDelvarine::test::argumentVector(L"kadrel-service", arguments);
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 

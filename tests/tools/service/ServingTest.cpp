@@ -1,12 +1,9 @@
 // The service's code serving in process: how it ends and says why, and which
 // upload semaphore of its port's name it takes over.
-#include "tools/common/Console.h"
-#include "tools/common/Handle.h"
-#include "tools/service/Service.h"
+#include "tests/tools/service/ServiceRun.h"
 
-#include "harness/ProgramFolder.h"
-#include "harness/ToolRun.h"
 #include "tests/support/ExpectedProtocol.h"
+#include "tools/common/Handle.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +18,8 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::linesOf;
-using com::VornDelvarine::test::runInProcess;
-using com::VornDelvarine::test::ToolRun;
-using com::VornDelvarine::test::uniqueName;
 namespace protocol = com::VornDelvarine::test::protocol;
 using namespace std::chrono_literals;
-
-ToolRun serveWith(const std::vector<std::wstring>& arguments,
-                  std::shared_ptr<CapturedConsole> console = std::make_shared<CapturedConsole>()) {
-    return runInProcess(&runService, L"kadrel-service", arguments, *console);
-}
 
 std::string lastLine(const std::string& text) {
     const std::vector<std::string> lines = linesOf(text);
@@ -39,7 +27,7 @@ std::string lastLine(const std::string& text) {
 }
 
 TEST(Serving, EndsAtTheEndOfItsLifetimeAndSaysSo) {
-    const ToolRun served = serveWith({L"--lifetime", L"0.2", L"--port", uniqueName(L"lived")});
+    const ToolRun served = runServiceWith({L"--lifetime", L"0.2", L"--port", uniqueName(L"lived")});
     EXPECT_EQ(served.exitCode, 0u) << served.err;
     EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
     EXPECT_EQ(lastLine(served.out), "stopped: lifetime of 0.2 s reached");
@@ -51,7 +39,8 @@ TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
     ASSERT_TRUE(stop);
     const auto console = std::make_shared<CapturedConsole>();
     auto serving = std::async(std::launch::async, [&] {
-        return serveWith({L"--stop-event", stopName, L"--port", uniqueName(L"stopped")}, console);
+        return runServiceWith({L"--stop-event", stopName, L"--port", uniqueName(L"stopped")},
+                              *console);
     });
     for (int i = 0; i < 500 && console->output().empty(); ++i) {
         ::Sleep(10);
@@ -80,7 +69,7 @@ TEST(Serving, TakesOverOnlyAnUploadSemaphoreThatAdmitsOneCallerAtATime) {
         const std::wstring name = protocol::uploadSemaphoreName(port);
         const Handle made(::CreateSemaphoreW(nullptr, row.count, row.maximum, name.c_str()));
         ASSERT_TRUE(made);
-        const ToolRun served = serveWith({L"--lifetime", L"0.1", L"--port", port});
+        const ToolRun served = runServiceWith({L"--lifetime", L"0.1", L"--port", port});
         if (row.taken) {
             EXPECT_EQ(served.exitCode, 0u) << served.err;
             EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
