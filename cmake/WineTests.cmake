@@ -53,7 +53,7 @@ set_tests_properties(wine.stop PROPERTIES
     FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 30)
 
 # kadrel_add_test(NAME <name> {COMMAND <program> | HOST_COMMAND <command>} [<argument>...]
-#                 [TIMEOUT <seconds>] [ENDS_WITH <regex>])
+#                 [TIMEOUT <seconds>] [ENDS_WITH <regex>] [FAILS_FOR <regex>])
 # A test run in the tree's Wine prefix and judged by cmake/Judge.cmake: it
 # passes when its command exited with 0 within TIMEOUT seconds (by default
 # KADREL_DEFAULT_TEST_TIMEOUT), printed a line that matches ENDS_WITH (by
@@ -62,8 +62,11 @@ set_tests_properties(wine.stop PROPERTIES
 # through the emulator when the tree has one; HOST_COMMAND a command of the
 # build machine that runs the programs itself, which runs as it is. The time
 # limit is the judge's: give it here, not with set_tests_properties.
+# FAILS_FOR makes the test a probe of the verdict rule: it passes only when
+# the judge failed the command and its verdict matches <regex>
+# ("^verdict: failed for 1 reason: exit code 3, not 0$").
 function(kadrel_add_test)
-    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME;TIMEOUT;ENDS_WITH" "COMMAND;HOST_COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME;TIMEOUT;ENDS_WITH;FAILS_FOR" "COMMAND;HOST_COMMAND")
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT ${KADREL_DEFAULT_TEST_TIMEOUT})
     endif()
@@ -79,10 +82,15 @@ function(kadrel_add_test)
     else()
         set(command ${ARG_HOST_COMMAND})
     endif()
-    # A ";" of the pattern would split the command's list.
+    # A ";" of a pattern would split the command's list.
     string(REPLACE ";" "\\;" closing_line "${ARG_ENDS_WITH}")
     set(command ${CMAKE_COMMAND} "-DCLOSING_LINE=${closing_line}" -DTIME_LIMIT=${ARG_TIMEOUT}
                 -P ${PROJECT_SOURCE_DIR}/cmake/Judge.cmake -- ${command})
+    if(ARG_FAILS_FOR)
+        string(REPLACE ";" "\\;" reason "${ARG_FAILS_FOR}")
+        set(command ${CMAKE_COMMAND} "-DREASON=${reason}"
+                    -P ${PROJECT_SOURCE_DIR}/cmake/ExpectFailure.cmake -- ${command})
+    endif()
     math(EXPR ctest_limit "${ARG_TIMEOUT} + ${KADREL_JUDGE_GRACE}")
     add_test(NAME ${ARG_NAME} COMMAND ${command})
     set_tests_properties(${ARG_NAME} PROPERTIES
