@@ -19,11 +19,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestScript.cmake)
 # What a failure prints, wherever it comes: a failed GoogleTest test; the
 # first line of Wine's report of an unhandled exception ("wine: Unhandled page
 # fault on ...") and its debugger's ("Unhandled exception: page fault ...");
-# and, in the tree with KADREL_WINE_HEAP_CHECKS, anything on Wine's heap
-# channel ("0024:warn:heap:...", "err:heap:..."). Wine prints on the channels
-# that cmake/WineTests.cmake turns on (WINEDEBUG) only; Windows prints none
-# of Wine's.
-set(failure_lines "\\[  FAILED  \\]" "wine: Unhandled " "Unhandled exception: "
+# Wine's report of an exception it could not even deliver, a stack overflow
+# with no stack left for the handlers ("0024:err:virtual:virtual_setup_exception
+# stack overflow ..."), after which the program ends with 0 or 1 and prints
+# nothing else; and, in the tree with KADREL_WINE_HEAP_CHECKS, anything on
+# Wine's heap channel ("0024:warn:heap:...", "err:heap:..."). Wine prints on
+# the channels that cmake/WineTests.cmake turns on (WINEDEBUG) only; Windows
+# prints none of Wine's.
+set(failure_lines "\\[  FAILED  \\]" "wine: Unhandled " "Unhandled exception: " "err:virtual:"
     "(err|warn|fixme):heap:")
 
 if(NOT DEFINED CLOSING_LINE OR NOT TIME_LIMIT)

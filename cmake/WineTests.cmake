@@ -9,15 +9,19 @@ if(NOT WINE64_EXECUTABLE OR NOT WINESERVER_EXECUTABLE)
 endif()
 set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
 
+# Wine reports on its "virtual" channel an exception that it could not
+# deliver: a stack overflow with no stack left for the handlers, after which
+# the program ends with 0 or 1 and prints nothing else. That channel's errors
+# are on in every tree, and each is a failure line (cmake/Judge.cmake).
 # KADREL_WINE_HEAP_CHECKS turns on Wine's own heap checking for every test
 # program: freed blocks are filled, and every heap call validates the heap,
 # so that a read of freed memory or a corrupted block shows at once instead of
 # passing by luck. Wine reports what it finds on its "heap" channel.
 option(KADREL_WINE_HEAP_CHECKS "Run the tests with Wine's heap checks (WINEDEBUG warn+heap)" OFF)
 if(KADREL_WINE_HEAP_CHECKS)
-    set(KADREL_WINEDEBUG "-all,warn+heap")
+    set(KADREL_WINEDEBUG "-all,err+virtual,warn+heap")
 else()
-    set(KADREL_WINEDEBUG "-all")
+    set(KADREL_WINEDEBUG "-all,err+virtual")
 endif()
 set(KADREL_TEST_ENVIRONMENT
     "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=${KADREL_WINEDEBUG};DISPLAY=;WAYLAND_DISPLAY=")

@@ -51,6 +51,22 @@ void throwInAThread() {
     std::thread([] { throw std::runtime_error("escapes its thread"); }).join();
 }
 
+// Each frame is used after the call, so the optimiser can neither drop the
+// recursion nor turn it into a loop; the flag keeps the compilers from
+// proving it endless.
+volatile bool recurse = true;
+
+int descend(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    const int below = recurse ? descend(depth + 1) : 0;
+    return below + frame[0];
+}
+
+void overflowTheStack() {
+    std::printf("%d\n", descend(0));
+}
+
 // Only Wine's heap checks notice: the second call just fails.
 void freeTwice() {
     const HANDLE heap = ::GetProcessHeap();
@@ -81,6 +97,7 @@ const Fault faults[] = {
     {"exit-3", &exitWith3},
     {"exit-0", &exitWith0},
     {"thread-exception", &throwInAThread},
+    {"stack-overflow", &overflowTheStack},
     {"free-twice", &freeTwice},
     {"hang", &hang},
     {"say", &say},
