@@ -9,46 +9,35 @@ if(NOT WINE64_EXECUTABLE OR NOT WINESERVER_EXECUTABLE)
 endif()
 set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
 
+# Wine reports on its "virtual" channel an exception that it could not
+# deliver: a stack overflow with no stack left for the handlers, after which
+# the program ends with 0 or 1 and prints nothing else. That channel's errors
+# are on in every tree, and each is a failure line (cmake/Judge.cmake).
 # KADREL_WINE_HEAP_CHECKS turns on Wine's own heap checking for every test
 # program: freed blocks are filled, and every heap call validates the heap,
 # so that a read of freed memory or a corrupted block shows at once instead of
 # passing by luck. Wine reports what it finds on its "heap" channel.
 option(KADREL_WINE_HEAP_CHECKS "Run the tests with Wine's heap checks (WINEDEBUG warn+heap)" OFF)
 if(KADREL_WINE_HEAP_CHECKS)
-    set(KADREL_WINEDEBUG "-all,warn+heap")
+    set(KADREL_WINEDEBUG "-all,err+virtual,warn+heap")
 else()
-    set(KADREL_WINEDEBUG "-all")
+    set(KADREL_WINEDEBUG "-all,err+virtual")
 endif()
 set(KADREL_TEST_ENVIRONMENT
     "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=${KADREL_WINEDEBUG};DISPLAY=;WAYLAND_DISPLAY=")
 
-# How a test's verdict is read. Under Wine a program that dies can still exit
-# with code 0, so a test passes only when its program said that it ran to its
-# end (KADREL_GTEST_SUMMARY: GoogleTest's summary line, printed after the
-# last test) and printed none of the lines below. CTest then ignores the exit
-# code; a failed GoogleTest test prints "[  FAILED  ]" in any case.
-set(KADREL_GTEST_SUMMARY "\\[  PASSED  \\] [0-9]+ tests?\\.")
-# What a failure prints: a failed GoogleTest test, the first line of Wine's
-# report of an unhandled exception ("wine: Unhandled page fault on ...") and
-# its debugger's, and with KADREL_WINE_HEAP_CHECKS anything on the heap
-# channel ("0024:warn:heap:...", "err:heap:...").
-set(KADREL_FAILURE_LINES "\\[  FAILED  \\]" "wine: Unhandled " "Unhandled exception: ")
-if(KADREL_WINE_HEAP_CHECKS)
-    list(APPEND KADREL_FAILURE_LINES "(err|warn|fixme):heap:")
-endif()
-
-# kadrel_judge_output(<test>... [ENDS_WITH <regex>])
-# Gives tests whose output shows programs running under Wine the failure
-# lines above and, with ENDS_WITH, the line without which they do not pass.
-function(kadrel_judge_output)
-    cmake_parse_arguments(ARG "" "ENDS_WITH" "" ${ARGN})
-    set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES
-        FAIL_REGULAR_EXPRESSION "${KADREL_FAILURE_LINES}")
-    if(ARG_ENDS_WITH)
-        set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES
-            PASS_REGULAR_EXPRESSION "${ARG_ENDS_WITH}")
-    endif()
-endfunction()
+# How a test's verdict is read: cmake/Judge.cmake runs the test's command and
+# passes it only when it exited with 0 within its time limit, printed its
+# closing line and printed no failure line. Under Wine a program that dies
+# can exit with 0, and one that exits with 3 after its last line has printed
+# a pass, so CTest's own rules (an exit code, or else a pass pattern, which
+# makes it ignore the exit code) cannot judge it. A GoogleTest program's
+# closing line is its summary of a run of at least one test; the opening
+# "[==========] Running 1 test" does not match it.
+set(KADREL_GTEST_SUMMARY "\\[  PASSED  \\] [1-9][0-9]* tests?\\.")
+# The judge stops the program at the test's time limit and shows what it
+# printed; CTest's own limit, this much later, stops a judge that could not.
+set(KADREL_JUDGE_GRACE 10)
 
 # Time limits. Each test's is a few times what it takes on two cores, with
 # ctest -j2 as on a CI machine and with -j15 there ("overloaded"), in the
@@ -67,24 +56,61 @@ add_test(NAME wine.stop COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -k; exit 0")
 set_tests_properties(wine.stop PROPERTIES
     FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 30)
 
-# kadrel_add_test(NAME <name> COMMAND <target> [args...] [TIMEOUT <s>]
-#                 [ENDS_WITH <regex>])
-# A program run under Wine in the tree's prefix. It passes when its output
-# holds a line that matches ENDS_WITH (by default KADREL_GTEST_SUMMARY: a
-# GoogleTest program) and none of KADREL_FAILURE_LINES. Without TIMEOUT the
-# test gets KADREL_DEFAULT_TEST_TIMEOUT.
+# kadrel_add_test(NAME <name> {COMMAND <program> | HOST_COMMAND <command>} [<argument>...]
+#                 [TIMEOUT <seconds>] [ENDS_WITH <regex>] [FAILS_FOR <regex>])
+# A test run in the tree's Wine prefix and judged by cmake/Judge.cmake: it
+# passes when its command exited with 0 within TIMEOUT seconds (by default
+# KADREL_DEFAULT_TEST_TIMEOUT), printed a line that matches ENDS_WITH (by
+# default KADREL_GTEST_SUMMARY: a GoogleTest program) and printed no failure
+# line. COMMAND names a Windows program, a target or a file, which runs
+# through the emulator when the tree has one; HOST_COMMAND a command of the
+# build machine that runs the programs itself, which runs as it is. The time
+# limit is the judge's: give it here, not with set_tests_properties.
+# FAILS_FOR makes the test a probe of the verdict rule: it passes only when
+# the judge failed the command and its verdict matches <regex>
+# ("^verdict: failed for 1 reason: exit code 3, not 0$").
 function(kadrel_add_test)
-    cmake_parse_arguments(ARG "" "NAME;TIMEOUT;ENDS_WITH" "COMMAND" ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME;TIMEOUT;ENDS_WITH;FAILS_FOR" "COMMAND;HOST_COMMAND")
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT ${KADREL_DEFAULT_TEST_TIMEOUT})
     endif()
     if(NOT ARG_ENDS_WITH)
         set(ARG_ENDS_WITH "${KADREL_GTEST_SUMMARY}")
     endif()
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+    if(ARG_COMMAND)
+        list(POP_FRONT ARG_COMMAND program)
+        if(TARGET ${program})
+            set(program $<TARGET_FILE:${program}>)
+        endif()
+        set(command ${CMAKE_CROSSCOMPILING_EMULATOR} ${program} ${ARG_COMMAND})
+    else()
+        set(command ${ARG_HOST_COMMAND})
+    endif()
+    # A ";" of a pattern would split the command's list.
+    string(REPLACE ";" "\\;" closing_line "${ARG_ENDS_WITH}")
+    set(command ${CMAKE_COMMAND} "-DCLOSING_LINE=${closing_line}" -DTIME_LIMIT=${ARG_TIMEOUT}
+                -P ${PROJECT_SOURCE_DIR}/cmake/Judge.cmake -- ${command})
+    if(ARG_FAILS_FOR)
+        string(REPLACE ";" "\\;" reason "${ARG_FAILS_FOR}")
+        set(command ${CMAKE_COMMAND} "-DREASON=${reason}"
+                    -P ${PROJECT_SOURCE_DIR}/cmake/ExpectFailure.cmake -- ${command})
+    endif()
+    math(EXPR ctest_limit "${ARG_TIMEOUT} + ${KADREL_JUDGE_GRACE}")
+    add_test(NAME ${ARG_NAME} COMMAND ${command})
     set_tests_properties(${ARG_NAME} PROPERTIES
         FIXTURES_REQUIRED wine
         ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}"
-        TIMEOUT ${ARG_TIMEOUT})
-    kadrel_judge_output(${ARG_NAME} ENDS_WITH "${ARG_ENDS_WITH}")
+        TIMEOUT ${ctest_limit})
+    # A limit set later with set_tests_properties would not reach the judge.
+    # A deferred call reads its variables when it runs: they are put in now.
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL kadrel_check_test_limit [[${ARG_NAME}]] ${ctest_limit})")
+endfunction()
+
+function(kadrel_check_test_limit test limit)
+    get_test_property(${test} TIMEOUT now)
+    if(NOT now EQUAL limit)
+        message(FATAL_ERROR "${test}: its time limit was changed after kadrel_add_test, where the "
+                            "judge takes it from: give it as kadrel_add_test's TIMEOUT")
+    endif()
 endfunction()
