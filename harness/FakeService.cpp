@@ -15,11 +15,7 @@ void noteTextAt(std::wstring& record, std::uint64_t address) {
 
 } // namespace
 
-FakeService::FakeService(Mode mode) noexcept : previous_(current_) {
-    if (previous_ != nullptr) {
-        reportUnexpectedCall("a second service fake while one is alive: the calls reach only one");
-    }
-    current_ = this;
+FakeService::FakeService(Mode mode) noexcept {
     KernelCalls& calls = override_.calls();
     calls.closeHandle = &closeHandle;
     calls.getTickCount = &getTickCount;
@@ -39,15 +35,6 @@ FakeService::~FakeService() {
         reportUnexpectedCall("the service fake ends with its semaphore handle %p never closed",
                              semaphore);
     }
-    current_ = previous_;
-}
-
-FakeService* FakeService::alive(const char* function) noexcept {
-    if (current_ == nullptr) {
-        reportUnexpectedCall("%s after the service fake's end", function);
-        ::SetLastError(ERROR_INVALID_FUNCTION);
-    }
-    return current_;
 }
 
 HANDLE FakeService::openSemaphore(LPCWSTR name) noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/CallTableOverride.h"
+#include "harness/CurrentFake.h"
 
 #include <windows.h>
 
@@ -40,14 +41,12 @@ struct PipeAnswer {
 // semaphore while the first is open, one without a name, a pipe call past
 // the scripted answers unless the last one repeats, any call after its end,
 // and at its end a semaphore never closed.
-class FakeService {
+class FakeService : private CurrentFake<FakeService> {
 public:
     enum class Mode { recording, instant };
 
     explicit FakeService(Mode mode = Mode::recording) noexcept;
     ~FakeService();
-    FakeService(const FakeService&) = delete;
-    FakeService& operator=(const FakeService&) = delete;
 
     // The script: one answer for each pipe call, in turn; a call past the
     // last is unexpected unless the last one repeats (a pipe that stays
@@ -102,8 +101,8 @@ public:
     static inline HANDLE const semaphore = reinterpret_cast<HANDLE>(0x5E4A);
 
 private:
-    // The fake alive, or null with the call reported.
-    static FakeService* alive(const char* function) noexcept;
+    friend CurrentFake<FakeService>;
+    static constexpr char kind[] = "service fake";
 
     // What both modes do with the semaphore handle.
     HANDLE openSemaphore(LPCWSTR name) noexcept;
@@ -127,9 +126,6 @@ private:
 
     void noteRequest(LPCWSTR name, const void* in, DWORD inSize, DWORD outSize, DWORD timeout);
 
-    static inline FakeService* current_ = nullptr;
-
-    FakeService* const previous_;
     bool semaphoreOpen_ = false;
     KernelCallsOverride override_;
 };

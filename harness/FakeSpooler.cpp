@@ -27,11 +27,7 @@ std::uint64_t bitOf(HANDLE printer) noexcept {
 
 } // namespace
 
-FakeSpooler::FakeSpooler(Mode mode) noexcept : previous_(current_), mode_(mode) {
-    if (previous_ != nullptr) {
-        reportUnexpectedCall("a second spooler fake while one is alive: the calls reach only one");
-    }
-    current_ = this;
+FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
     com::VornDelvarine::win32api::SpoolerCalls& calls = override_.calls();
     // Instant, the functions a status query that succeeds does not call are
     // the recording ones, which refuse every call as one not played.
@@ -66,15 +62,6 @@ FakeSpooler::~FakeSpooler() {
                 reinterpret_cast<HANDLE>(handleBase + static_cast<std::uintptr_t>(index)));
         }
     }
-    current_ = previous_;
-}
-
-FakeSpooler* FakeSpooler::alive(const char* function) noexcept {
-    if (current_ == nullptr) {
-        reportUnexpectedCall("%s after the spooler fake's end", function);
-        ::SetLastError(ERROR_INVALID_FUNCTION);
-    }
-    return current_;
 }
 
 void FakeSpooler::fail(const char* function, DWORD error) noexcept {
@@ -440,13 +427,13 @@ BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
 
 BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
                                       DWORD size, LPDWORD needed, LPDWORD returned) {
-    FakeSpooler* const alive = FakeSpooler::alive("EnumPrintersW");
-    if (alive == nullptr ||
-        !alive->enterWithoutPrinter("EnumPrintersW", {flags, numberOf(name), level,
+    FakeSpooler* const found = alive("EnumPrintersW");
+    if (found == nullptr ||
+        !found->enterWithoutPrinter("EnumPrintersW", {flags, numberOf(name), level,
                                                       numberOf(buffer), size, numberOf(needed)})) {
         return FALSE;
     }
-    FakeSpooler& fake = *alive;
+    FakeSpooler& fake = *found;
     if (level != 4) {
         reportUnexpectedCall("EnumPrintersW at level %lu: the spooler fake lists at level 4 only",
                              level);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/CallTableOverride.h"
+#include "harness/CurrentFake.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -68,14 +69,12 @@ struct UniformSpoolerAnswer {
 // at a level other than 4; instant, any call but the three it plays, a
 // second printer open at once, a record at a level other than 2), and any
 // call after its end; and at its end, every printer handle still open.
-class FakeSpooler {
+class FakeSpooler : private CurrentFake<FakeSpooler> {
 public:
     enum class Mode { recording, instant };
 
     explicit FakeSpooler(Mode mode = Mode::recording) noexcept;
     ~FakeSpooler();
-    FakeSpooler(const FakeSpooler&) = delete;
-    FakeSpooler& operator=(const FakeSpooler&) = delete;
 
     // The one answer of every call while set.
     std::optional<UniformSpoolerAnswer> uniform;
@@ -149,8 +148,9 @@ private:
         DWORD error = 0;
     };
 
-    // The fake alive, or null with the call reported.
-    static FakeSpooler* alive(const char* function) noexcept;
+    friend CurrentFake<FakeSpooler>;
+    static constexpr char kind[] = "spooler fake";
+
     // Logs a call with a printer handle; false, with the thread's last error
     // set, when the call is unexpected (and reported) or scripted to fail.
     bool enter(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
@@ -201,9 +201,6 @@ private:
     static BOOL WINAPI enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
                                     DWORD size, LPDWORD needed, LPDWORD returned);
 
-    static inline FakeSpooler* current_ = nullptr;
-
-    FakeSpooler* const previous_;
     SpoolerCallsOverride override_;
     ToolSpoolerOverride toolsOverride_;
     const Mode mode_;

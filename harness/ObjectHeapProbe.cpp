@@ -12,24 +12,8 @@ thread_local HeapObserver observer{nullptr, nullptr};
 
 } // namespace
 
-ObjectHeapProbe::ObjectHeapProbe() noexcept : previous_(current_) {
-    if (previous_ != nullptr) {
-        reportUnexpectedCall(
-            "a second object heap probe while one is alive: the calls reach only one");
-    }
-    current_ = this;
+ObjectHeapProbe::ObjectHeapProbe() noexcept {
     heap_.calls() = {&allocate, &deallocate};
-}
-
-ObjectHeapProbe::~ObjectHeapProbe() {
-    current_ = previous_;
-}
-
-ObjectHeapProbe* ObjectHeapProbe::alive(const char* call) noexcept {
-    if (current_ == nullptr) {
-        reportUnexpectedCall("the object heap's %s after the object heap probe's end", call);
-    }
-    return current_;
 }
 
 bool ObjectHeapProbe::track(void* block) noexcept {
@@ -53,7 +37,7 @@ bool ObjectHeapProbe::untrack(void* block) noexcept {
 }
 
 void* ObjectHeapProbe::allocate(std::size_t size) {
-    ObjectHeapProbe* const probe = alive("allocate");
+    ObjectHeapProbe* const probe = alive("the object heap's allocate");
     if (probe == nullptr || probe->allocations_ >= probe->failFrom_) {
         return nullptr;
     }
@@ -77,7 +61,7 @@ void* ObjectHeapProbe::allocate(std::size_t size) {
 }
 
 void ObjectHeapProbe::deallocate(void* block) {
-    ObjectHeapProbe* const probe = alive("deallocate");
+    ObjectHeapProbe* const probe = alive("the object heap's deallocate");
     if (probe == nullptr) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/CallTableOverride.h"
+#include "harness/CurrentFake.h"
 #include "harness/HeapProbe.h"
 
 #include <array>
@@ -21,12 +22,9 @@ namespace com::VornDelvarine::test {
 // (UnexpectedCall.h) a free of any other block (one it never gave out, or one
 // freed already), which it leaves alone, and any call after its end. A block
 // it gave out may outlive it: the heap's own free takes it back then.
-class ObjectHeapProbe {
+class ObjectHeapProbe : private CurrentFake<ObjectHeapProbe> {
 public:
     ObjectHeapProbe() noexcept;
-    ~ObjectHeapProbe();
-    ObjectHeapProbe(const ObjectHeapProbe&) = delete;
-    ObjectHeapProbe& operator=(const ObjectHeapProbe&) = delete;
 
     // The object allocations numbered `first` onwards (0 is the next) fail.
     void failFrom(std::size_t first) noexcept { failFrom_ = allocations_ + first; }
@@ -49,19 +47,17 @@ private:
 
     static void* allocate(std::size_t size);
     static void deallocate(void* block);
-    // The probe alive, or null with the call reported.
-    static ObjectHeapProbe* alive(const char* call) noexcept;
+    friend CurrentFake<ObjectHeapProbe>;
+    static constexpr char kind[] = "object heap probe";
 
     // Adds a block to those alive; false when the record is full.
     bool track(void* block) noexcept;
     // Takes one out; false when it is not among them.
     bool untrack(void* block) noexcept;
 
-    static inline ObjectHeapProbe* current_ = nullptr;
     // More objects than any test keeps alive at once.
     static constexpr std::size_t liveCapacity = 1024;
 
-    ObjectHeapProbe* const previous_;
     std::mutex liveLock_;
     std::array<void*, liveCapacity> live_{};
     std::size_t liveCount_ = 0;
