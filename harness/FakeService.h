@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/CallTableOverride.h"
+#include "harness/CurrentFake.h"
 
 #include <windows.h>
 
@@ -25,25 +26,34 @@ struct PipeAnswer {
 
 // The status-monitor service's pipes and semaphore, and the clock, as the
 // library sees them through its kernel call table while alive. Each pipe
-// call takes the next scripted answer (the last one repeats) and moves the
-// clock on; a reply is handed over as a message-mode pipe hands it. While
-// recording (the default) it notes what each call was given; instant, each
-// pipe call gets the first answer, the semaphore admits at once, the clock
-// stands still and nothing is noted, the least a call can cost, for timing
-// the library's own code. Captureless fakes reach it through a static
-// pointer, so one is alive at a time.
-class FakeService {
+// call takes the next scripted answer and moves the clock on; a reply is
+// handed over as a message-mode pipe hands it. While recording (the default)
+// it notes what each call was given; instant, each pipe call gets the first
+// answer, the semaphore admits at once, the clock stands still and nothing is
+// noted, the least a call can cost, for timing the library's own code.
+// Captureless fakes reach it through a static pointer, so one is alive at a
+// time.
+//
+// It has one semaphore handle to give, and reports (UnexpectedCall.h) every
+// call it does not expect, in either mode: a close or a wait of any other
+// handle (a wait on null is answered as Windows answers it, since the
+// library waits on a semaphore it could not make), a second close, a second
+// semaphore while the first is open, one without a name, a pipe call past
+// the scripted answers unless the last one repeats, any call after its end,
+// and at its end a semaphore never closed.
+class FakeService : private CurrentFake<FakeService> {
 public:
     enum class Mode { recording, instant };
 
     explicit FakeService(Mode mode = Mode::recording) noexcept;
     ~FakeService();
-    FakeService(const FakeService&) = delete;
-    FakeService& operator=(const FakeService&) = delete;
 
-    // The script.
+    // The script: one answer for each pipe call, in turn; a call past the
+    // last is unexpected unless the last one repeats (a pipe that stays
+    // broken).
     std::vector<PipeAnswer> answers{{0, std::string("finish")}};
     std::size_t nextAnswer = 0;
+    bool lastAnswerRepeats = false;
     DWORD msPerPipeCall = 10;
     DWORD semaphoreWaitMs = 0;
     bool semaphoreFails = false;
@@ -91,20 +101,32 @@ public:
     static inline HANDLE const semaphore = reinterpret_cast<HANDLE>(0x5E4A);
 
 private:
+    friend CurrentFake<FakeService>;
+    static constexpr char kind[] = "service fake";
+
+    // What both modes do with the semaphore handle.
+    HANDLE openSemaphore(LPCWSTR name) noexcept;
+    DWORD waitOn(HANDLE handle) noexcept;
+    BOOL close(HANDLE handle) noexcept;
+    // The answer of the next pipe call; null, reported, past the script.
+    const PipeAnswer* nextScriptedAnswer(LPCWSTR name) noexcept;
+
     static BOOL WINAPI answerInstantly(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
                                        DWORD outSize, LPDWORD bytesRead, DWORD timeout);
     static BOOL WINAPI callNamedPipe(LPCWSTR name, LPVOID in, DWORD inSize, LPVOID out,
                                      DWORD outSize, LPDWORD bytesRead, DWORD timeout);
     static HANDLE WINAPI createSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial,
                                          LONG maximum, LPCWSTR name);
+    static HANDLE WINAPI createSemaphoreInstantly(LPSECURITY_ATTRIBUTES attributes, LONG initial,
+                                                  LONG maximum, LPCWSTR name);
     static DWORD WINAPI waitForSingleObject(HANDLE handle, DWORD timeout);
+    static DWORD WINAPI waitInstantly(HANDLE handle, DWORD timeout);
     static BOOL WINAPI closeHandle(HANDLE handle);
     static DWORD WINAPI getTickCount();
 
     void noteRequest(LPCWSTR name, const void* in, DWORD inSize, DWORD outSize, DWORD timeout);
 
-    static inline FakeService* current_ = nullptr;
-
+    bool semaphoreOpen_ = false;
     KernelCallsOverride override_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harness/CallTableOverride.h"
+#include "harness/CurrentFake.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -33,8 +34,11 @@ struct SpoolerCall {
 // The one answer of every call of a uniform FakeSpooler: BOOL functions
 // return `result`, StartDocPrinterW `jobId`, GetPrinterDataExW `status`; the
 // size queries write `needed` when it is given; the thread's last-error
-// value becomes `error` unless the spooler is to leave it. No handle is
-// opened or closed and no record written.
+// value becomes `error` unless the spooler is to leave it. No record is
+// written. A uniform spooler has one printer handle, FakeSpooler's
+// `uniformPrinter`, open from the start as if the caller had opened it: an
+// OpenPrinterW answered with success gives it again and a ClosePrinter
+// answered with success closes it.
 struct UniformSpoolerAnswer {
     BOOL result = TRUE;
     DWORD jobId = 42;
@@ -55,19 +59,26 @@ struct UniformSpoolerAnswer {
 //     answer, so that a caller's handling of each answer is seen on its own;
 //   - instant: only what a status query that succeeds asks, answered at
 //     once and noted nowhere, the least a call can cost, for timing the
-//     library's own code: OpenPrinterW and ClosePrinter succeed, and the
-//     level-2 record of GetPrinterW holds `portName` alone.
-class FakeSpooler {
+//     library's own code: OpenPrinterW and ClosePrinter of its one handle
+//     succeed, and the level-2 record of GetPrinterW holds `portName` alone.
+//
+// In every part it reports (UnexpectedCall.h) each call it does not expect: a
+// call with a printer handle that it never gave out or that was closed
+// already (a second close among them), one it cannot answer as the spooler
+// would (OpenPrinterW of no name, the print server's handle; a printer list
+// at a level other than 4; instant, any call but the three it plays, a
+// second printer open at once, a record at a level other than 2), and any
+// call after its end; and at its end, every printer handle still open.
+class FakeSpooler : private CurrentFake<FakeSpooler> {
 public:
     enum class Mode { recording, instant };
 
     explicit FakeSpooler(Mode mode = Mode::recording) noexcept;
     ~FakeSpooler();
-    FakeSpooler(const FakeSpooler&) = delete;
-    FakeSpooler& operator=(const FakeSpooler&) = delete;
 
     // The one answer of every call while set.
     std::optional<UniformSpoolerAnswer> uniform;
+    static inline HANDLE const uniformPrinter = reinterpret_cast<HANDLE>(0x7A11);
 
     // From now on `function` ("StartPagePrinter", "SetJobW", ...) fails, with
     // `error` as the thread's last-error value.
@@ -137,11 +148,29 @@ private:
         DWORD error = 0;
     };
 
-    static FakeSpooler& self() noexcept;
-    // Logs the call; false, with the thread's last error set, when scripted to fail.
+    friend CurrentFake<FakeSpooler>;
+    static constexpr char kind[] = "spooler fake";
+
+    // Logs a call with a printer handle; false, with the thread's last error
+    // set, when the call is unexpected (and reported) or scripted to fail.
     bool enter(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
+    // Likewise a call without a printer handle.
+    bool enterWithoutPrinter(const char* function, SpoolerArguments arguments) noexcept;
+    // Whether this part of the fake plays the function; reported when not.
+    bool plays(const char* function) const noexcept;
+    void log(const char* function, HANDLE printer, const SpoolerArguments& arguments) noexcept;
+    // Whether `printer` is a handle the fake gave out and has not seen
+    // closed; reported when not.
+    bool holdsOpen(const char* function, HANDLE printer) noexcept;
+    // False, with the thread's last error set, when `function` is scripted to fail.
+    bool succeedsAsScripted(const char* function) const noexcept;
+    // The fake alive, once it has entered a call with a printer handle; null
+    // when the call is not to be answered further.
+    static FakeSpooler* entered(const char* function, HANDLE printer,
+                                SpoolerArguments arguments = {}) noexcept;
     // A call that only succeeds or fails, once logged.
-    BOOL plainCall(const char* function, HANDLE printer, SpoolerArguments arguments = {}) noexcept;
+    static BOOL plainCall(const char* function, HANDLE printer,
+                          SpoolerArguments arguments = {}) noexcept;
     // The uniform answer of a call, as `value` of its kind, once logged.
     template <class Value>
     Value answerUniformly(Value value, DWORD* needed = nullptr) const noexcept;
@@ -172,15 +201,16 @@ private:
     static BOOL WINAPI enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
                                     DWORD size, LPDWORD needed, LPDWORD returned);
 
-    static inline FakeSpooler* current_ = nullptr;
-
     SpoolerCallsOverride override_;
     ToolSpoolerOverride toolsOverride_;
-    const bool recording_;
+    const Mode mode_;
     std::array<SpoolerCall, 64> log_{};
     std::size_t calls_ = 0;
     std::array<Failure, 4> failures_{};
+    // The handles open, and those ever given out, by their index.
     std::uint64_t openMask_ = 0;
+    std::uint64_t givenMask_ = 0;
+    bool uniformPrinterOpen_ = true;
     int opened_ = 0;
     int closed_ = 0;
     int strayCloses_ = 0;

@@ -1,5 +1,7 @@
 #include "harness/HeapProbe.h"
 
+#include "harness/UnexpectedCall.h"
+
 #include <malloc.h>
 
 #include <atomic>
@@ -21,6 +23,12 @@ thread_local FailurePlan plan;
 // While set, this thread's blocks go straight to the C runtime's heap.
 thread_local bool plain = false;
 
+// So are the blocks of a fake's report: a report must be made, and seen, even
+// while a test fails every allocation, and its blocks are not the call's.
+bool plainNow() noexcept {
+    return plain || com::VornDelvarine::test::reportingUnexpectedCall();
+}
+
 bool shouldFail() noexcept {
     if (!plan.active) {
         return false;
@@ -34,7 +42,7 @@ bool shouldFail() noexcept {
 }
 
 void* allocate(std::size_t size) noexcept {
-    if (plain) {
+    if (plainNow()) {
         return std::malloc(size == 0 ? 1 : size);
     }
     if (shouldFail()) {
@@ -53,7 +61,7 @@ void* allocate(std::size_t size) noexcept {
 }
 
 void deallocate(void* block) noexcept {
-    if (plain) {
+    if (plainNow()) {
         std::free(block);
         return;
     }

@@ -1,9 +1,11 @@
 // The printer object against Wine's own print spooler, with printers that
 // the test registers. The spooler call table is passed through to the real
 // functions, only to count the handles opened and closed and to see the job
-// deletions.
+// deletions; a handle that did not come through the table, or was closed
+// already, goes no further.
 
 #include "harness/CallTableOverride.h"
+#include "harness/UnexpectedCall.h"
 #include "tests/unit/printer/PrinterTest.h"
 #include "tools/common/ObservedCall.h"
 #include "tools/common/PrinterRegistration.h"
@@ -13,6 +15,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -35,23 +39,37 @@ public:
     SpoolerPassThrough() noexcept {
         opened = closed = jobDeletions = deletionsAtClose = 0;
         lastWritten = lastValueSize = ~DWORD{0};
+        openHandles = {};
         SpoolerCalls& calls = override_.calls();
         calls.openPrinter = [](LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults) {
             const BOOL ok = ::OpenPrinterW(name, printer, defaults);
-            opened += ok ? 1 : 0;
+            if (ok) {
+                ++opened;
+                noteOpen(*printer);
+            }
             return ok;
         };
         calls.closePrinter = [](HANDLE printer) {
+            if (!isOpen("ClosePrinter", printer)) {
+                return FALSE;
+            }
             ++closed;
             deletionsAtClose = jobDeletions;
+            *std::find(openHandles.begin(), openHandles.end(), printer) = nullptr;
             return ::ClosePrinter(printer);
         };
         calls.writePrinter = [](HANDLE printer, LPVOID bytes, DWORD count, LPDWORD written) {
+            if (!isOpen("WritePrinter", printer)) {
+                return FALSE;
+            }
             const BOOL ok = ::WritePrinter(printer, bytes, count, written);
             lastWritten = *written;
             return ok;
         };
         calls.setJob = [](HANDLE printer, DWORD jobId, DWORD level, LPBYTE record, DWORD command) {
+            if (!isOpen("SetJobW", printer)) {
+                return FALSE;
+            }
             const BOOL ok = ::SetJobW(printer, jobId, level, record, command);
             if (level == 0 && record == nullptr && command == JOB_CONTROL_DELETE && ok) {
                 ++jobDeletions;
@@ -59,7 +77,10 @@ public:
             return ok;
         };
         calls.getPrinterDataEx = [](HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type,
-                                    LPBYTE data, DWORD size, LPDWORD needed) {
+                                    LPBYTE data, DWORD size, LPDWORD needed) -> DWORD {
+            if (!isOpen("GetPrinterDataExW", printer)) {
+                return ERROR_INVALID_HANDLE;
+            }
             lastValueSize = size;
             return ::GetPrinterDataExW(printer, key, value, type, data, size, needed);
         };
@@ -83,6 +104,33 @@ public:
     static inline DWORD lastValueSize = 0;
 
 private:
+    // The handles the library opened through the table and has not closed.
+    static inline std::array<HANDLE, 16> openHandles{};
+
+    static void noteOpen(HANDLE printer) noexcept {
+        const auto free = std::find(openHandles.begin(), openHandles.end(), nullptr);
+        if (free == openHandles.end()) {
+            reportUnexpectedCall("OpenPrinterW: more than %u printers open at once",
+                                 static_cast<unsigned>(openHandles.size()));
+            return;
+        }
+        *free = printer;
+    }
+
+    // Whether `printer` came through the table and is still open; when not,
+    // the call is reported and answered as the spooler answers a bad handle.
+    static bool isOpen(const char* function, HANDLE printer) noexcept {
+        if (printer != nullptr &&
+            std::find(openHandles.begin(), openHandles.end(), printer) != openHandles.end()) {
+            return true;
+        }
+        reportUnexpectedCall(
+            "%s(%p): not a printer handle opened through the spooler table, or closed already",
+            function, printer);
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+
     SpoolerCallsOverride override_;
 };
 

@@ -71,6 +71,7 @@ TEST_F(GetVornPrinterStatus, ReportsAnUnusableReplyOrAFailedPipeCall) {
 
 TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     world.answers = {{ERROR_FILE_NOT_FOUND, ""}};
+    world.lastAnswerRepeats = true;
     EXPECT_EQ(query(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(world.pipeCalls, 100);
     EXPECT_TRUE(untouched(record));
@@ -82,6 +83,7 @@ TEST_F(GetVornPrinterStatus, WaitsUpToOneSecondForThePipeToAppear) {
     EXPECT_EQ(world.pipeCalls, 100);
 
     world.answers = {{ERROR_FILE_NOT_FOUND, ""}, {ERROR_FILE_NOT_FOUND, ""}, {0, validReply()}};
+    world.lastAnswerRepeats = false;
     EXPECT_EQ(query(), (CallOutcome{TRUE, 0}));
 }
 
@@ -93,6 +95,7 @@ TEST_F(GetVornPrinterStatus, RetriesAMissingPipeOnlyWhileLessThan1000MsHavePasse
         int pipeCalls;
     } cases[] = {{999, 2}, {1000, 1}, {1001, 1}};
     world.answers = {{ERROR_FILE_NOT_FOUND, ""}};
+    world.lastAnswerRepeats = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsedAtFirstFailure);
         startAt(1000);

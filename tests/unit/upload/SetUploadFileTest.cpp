@@ -68,6 +68,8 @@ TEST_F(SetUploadFile, RetriesWithinTheLimitsCountedFromBeforeTheWait) {
         {"reply too long", ERROR_MORE_DATA, 0, 0},
         {"access denied", ERROR_ACCESS_DENIED, 0, 0},
     };
+    // Each pipe stays as it is, however often it is asked.
+    service.lastAnswerRepeats = true;
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.what);
         startAt(5000);
@@ -99,6 +101,7 @@ TEST_F(SetUploadFile, SucceedsOnceThePipeRecovers) {
 TEST_F(SetUploadFile, TickCountWrappingDuringTheRetriesDoesNoHarm) {
     startAt(0xFFFFFFFFu - 500);
     service.answers = {{ERROR_FILE_NOT_FOUND, ""}};
+    service.lastAnswerRepeats = true;
     EXPECT_EQ(upload(), (CallOutcome{FALSE, ERROR_FILE_NOT_FOUND}));
     EXPECT_EQ(service.pipeCalls, 100);
 
@@ -221,6 +224,7 @@ TEST_F(SetUploadFile, ReportsExhaustedMemoryAsAccessDenied) {
 class SetUploadFileNarrow : public SetUploadFile {
 protected:
     CallOutcome uploadNarrow(const char* port, const char* file, const char* parameter) {
+        service.replay();
         return kadrel::tools::observeCall([&] { return SetUploadFileA(port, file, parameter); });
     }
 };

@@ -3,6 +3,7 @@
 #include "core/StackTraceManager.h"
 #include "harness/CallTableOverride.h"
 #include "harness/HeapProbe.h"
+#include "harness/UnexpectedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,9 @@ TEST(Win32APIException, CopyForThrowingOwnsItsTexts) {
 }
 
 // The system's message table as the exception sees it through the kernel call
-// table: a scripted text in a buffer of the system's heap.
+// table: a scripted text in a buffer of the system's heap. It hands out one
+// buffer at a time, and reports a free of any other block (a second free
+// among them) and an ask for a text in a buffer of the caller's.
 class ScriptedSystemText : public ::testing::Test {
 protected:
     ScriptedSystemText() {
@@ -233,6 +236,14 @@ protected:
         s.language = language;
         s.sizeGiven = size;
         s.argumentsGiven = arguments != nullptr;
+        if ((flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) == 0 || s.handedOut != nullptr) {
+            test::reportUnexpectedCall(
+                "FormatMessageW(0x%lx) %s", flags,
+                s.handedOut != nullptr ? "while the text handed out before is not freed"
+                                       : "into a buffer of the caller's: the fake hands out texts");
+            ::SetLastError(ERROR_NOT_SUPPORTED);
+            return 0;
+        }
         if (!s.text) {
             return 0;
         }
@@ -245,8 +256,16 @@ protected:
 
     static HLOCAL WINAPI fakeLocalFree(HLOCAL block) {
         ScriptedSystemText& s = *current;
-        EXPECT_EQ(block, s.handedOut);
+        if (block == nullptr || block != s.handedOut) {
+            // Left alone: it may be freed already, or not be a block at all.
+            test::reportUnexpectedCall("LocalFree(%p): not the text the fake handed out, or one "
+                                       "freed already",
+                                       block);
+            ::SetLastError(ERROR_INVALID_HANDLE);
+            return block;
+        }
         ++s.freed;
+        s.handedOut = nullptr;
         return ::LocalFree(block);
     }
 

@@ -35,8 +35,9 @@ Arguments argumentsOf(Args... args) {
 }
 
 // What the wrappers are called with. Static, so that the table of cases can
-// name the addresses the spooler must be given.
-HANDLE const printer = reinterpret_cast<HANDLE>(0x7A11);
+// name the addresses the spooler must be given; the printer is the one
+// handle the uniform spooler holds open.
+HANDLE const printer = com::VornDelvarine::test::FakeSpooler::uniformPrinter;
 wchar_t printerName[] = L"Vorn Office";
 HANDLE openedPrinter;
 PRINTER_DEFAULTSW defaults;
