@@ -3,6 +3,7 @@
 #include "core/StackTrace.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace com::VornDelvarine {
 
@@ -63,6 +64,23 @@ private:
     // pushed.
     bool repeated;
 };
+
+// The exception that a traced function throws, made from the caller's trace
+// with the function's own entry (its trace name, the line of the throw) on
+// top, so that the exception's copy ends with it, and thrown as
+// `throw exceptionAt<E>(caller, traceName, __LINE__, ...)`. The entry is
+// popped as this returns, before the throw, so that the trace is as it would
+// be had the entry ended with the exception's way out, and the throwing frame
+// keeps no manager alive across the throw: on x64 each frame that still has
+// a cleanup to run when an exception passes costs that exception one more
+// structured exception raised. Returned as a prvalue, the exception is built
+// in place as the object thrown.
+template <class Exception, class... Args>
+Exception exceptionAt(const StackTraceManager& caller, const char* name, std::uint32_t line,
+                      Args&&... args) {
+    const StackTraceManager atThrow(caller.getStackTrace(), name, line);
+    return Exception(atThrow.getStackTrace(), std::forward<Args>(args)...);
+}
 
 } // namespace com::VornDelvarine
 
