@@ -65,16 +65,16 @@ private:
     bool repeated;
 };
 
-// The exception that a traced function throws, made from the caller's trace
-// with the function's own entry (its trace name, the line of the throw) on
-// top, so that the exception's copy ends with it, and thrown as
+// The exception that a traced function throws, made while the function's own
+// entry (its trace name, the line of the throw) is on top of the caller's
+// trace, so that the exception's copy ends with it; thrown as
 // `throw exceptionAt<E>(caller, traceName, __LINE__, ...)`. The entry is
-// popped as this returns, before the throw, so that the trace is as it would
-// be had the entry ended with the exception's way out, and the throwing frame
-// keeps no manager alive across the throw: on x64 each frame that still has
-// a cleanup to run when an exception passes costs that exception one more
-// structured exception raised. Returned as a prvalue, the exception is built
-// in place as the object thrown.
+// popped as this returns, before the throw, rather than as the exception
+// leaves: the trace is the same either way, but a manager alive across the
+// throw would be a cleanup of the throwing frame, and on x64 each frame with
+// a cleanup to run costs a passing exception one more structured exception
+// raised. Returned as a prvalue, the exception is built in place as the
+// object thrown.
 template <class Exception, class... Args>
 Exception exceptionAt(const StackTraceManager& caller, const char* name, std::uint32_t line,
                       Args&&... args) {
