@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -55,17 +56,18 @@ private:
     HANDLE printer_;
 };
 
-// A service name on the stack: the prefix, the text and a NUL. False when
-// they do not fit; the design would then take a heap block, which the fakes'
-// port never needs.
+// A service name on the stack, as a careful C programmer builds it: the
+// prefix copied at its length, known when compiled, then `length` characters
+// of the text and a NUL. The caller has seen that they fit; where they do not
+// the design takes a heap block, which the fakes' port never needs. Forced
+// inline, as such a programmer writes it out in place: called, it would copy
+// the prefix at a length known only when it runs.
 using NameBlock = std::array<wchar_t, MAX_PATH>;
-bool joinName(NameBlock& name, std::wstring_view prefix, std::wstring_view text) noexcept {
-    if (prefix.size() + text.size() >= name.size()) {
-        return false;
-    }
-    const auto end = std::copy(prefix.begin(), prefix.end(), name.begin());
-    *std::copy(text.begin(), text.end(), end) = L'\0';
-    return true;
+[[gnu::always_inline]] inline void buildName(NameBlock& name, std::wstring_view prefix,
+                                             const wchar_t* text, std::size_t length) noexcept {
+    std::memcpy(name.data(), prefix.data(), prefix.size() * sizeof(wchar_t));
+    std::memcpy(name.data() + prefix.size(), text, length * sizeof(wchar_t));
+    name[prefix.size() + length] = L'\0';
 }
 
 BOOL reported(CallOutcome outcome) noexcept {
@@ -112,11 +114,15 @@ CallOutcome bareStatusSteps(const ObjectBlockSizes& sizes, const wchar_t* printe
         return {FALSE, ERROR_ACCESS_DENIED};
     }
     const auto* const info = reinterpret_cast<const PRINTER_INFO_2W*>(block.get());
-    NameBlock pipeName;
-    if (info->pPortName == nullptr ||
-        !joinName(pipeName, protocol::statusPipePrefix, info->pPortName)) {
+    if (info->pPortName == nullptr) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
+    const std::size_t portLength = std::wcslen(info->pPortName);
+    if (protocol::statusPipePrefix.size() + portLength >= MAX_PATH) {
+        return {FALSE, ERROR_ACCESS_DENIED};
+    }
+    NameBlock pipeName;
+    buildName(pipeName, protocol::statusPipePrefix, info->pPortName, portLength);
 
     auto request = protocol::statusRequest;
     StatusReply reply;
@@ -136,14 +142,16 @@ CallOutcome bareStatusSteps(const ObjectBlockSizes& sizes, const wchar_t* printe
 CallOutcome bareUploadSteps(const wchar_t* portName, const wchar_t* filePath,
                             const wchar_t* uploadParameter) {
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
-    const std::wstring_view port(portName);
-    NameBlock pipeName;
-    NameBlock semaphoreName;
-    if (!joinName(pipeName, protocol::uploadPipePrefix, port) ||
-        !joinName(semaphoreName, protocol::uploadSemaphorePrefix,
-                  port.substr(0, protocol::semaphorePortLength))) {
+    // Measured once; the semaphore name takes at most its limit of it.
+    const std::size_t portLength = std::wcslen(portName);
+    if (protocol::uploadPipePrefix.size() + portLength >= MAX_PATH) {
         return {FALSE, ERROR_ACCESS_DENIED};
     }
+    NameBlock pipeName;
+    NameBlock semaphoreName;
+    buildName(pipeName, protocol::uploadPipePrefix, portName, portLength);
+    buildName(semaphoreName, protocol::uploadSemaphorePrefix, portName,
+              std::min(portLength, protocol::semaphorePortLength));
     protocol::UploadRequest request{reinterpret_cast<std::uintptr_t>(filePath),
                                     reinterpret_cast<std::uintptr_t>(uploadParameter)};
     std::array<char, protocol::uploadReplyCapacity> reply;

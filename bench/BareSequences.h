@@ -32,8 +32,9 @@ struct ObjectBlockSizes {
 BOOL bareStatusQuery(const ObjectBlockSizes& sizes, const wchar_t* printerName,
                      PrinterStatusRecord& record);
 
-// No heap block: both names built on the stack from one length scan of the
-// port name, the semaphore made, waited on and closed, one upload pipe call.
+// No heap block: both names built on the stack from one measure of the port
+// name, which is not judged, the semaphore made, waited on and closed, one
+// upload pipe call.
 BOOL bareUpload(const wchar_t* portName, const wchar_t* filePath, const wchar_t* uploadParameter);
 
 } // namespace kadrel::bench

@@ -3,9 +3,11 @@
 #include "bench/AllocationCount.h"
 #include "bench/BareSequences.h"
 #include "bench/LinkedCode.h"
+#include "bench/RaiseCount.h"
 #include "core/ObjectHeap.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
+#include "harness/CallTableOverride.h"
 #include "harness/HeapProbe.h"
 #include "protocol/ServiceProtocol.h"
 #include "tools/common/ObservedCall.h"
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -38,6 +41,12 @@ constexpr int callsPerSample = 1000;
 constexpr int samples = 400;
 constexpr int warmUpSamples = 20;
 constexpr int ratioBlocks = 10;
+// A failing status query takes microseconds: fewer calls make a sample.
+constexpr int failureCallsPerSample = 100;
+constexpr int failureSamples = 200;
+constexpr int failureWarmUpSamples = 10;
+// The calls over which the raises of one are counted, off the clock.
+constexpr int raiseCountCalls = 100;
 
 // Each byte as the UTF-16 code unit of the same value, as the narrow forms
 // widen their texts, so that both forms get the same texts.
@@ -86,6 +95,9 @@ public:
         service_.startAt(1'000'000);
     }
 
+    // The level-2 record's port name; null for a record without one.
+    void setPortName(const wchar_t* portName) noexcept { spooler_.portName = portName; }
+
 private:
     vorn::test::FakeSpooler spooler_{vorn::test::FakeSpooler::Mode::instant};
     vorn::test::FakeService service_{vorn::test::FakeService::Mode::instant};
@@ -95,7 +107,10 @@ private:
 struct Side {
     const char* name;
     Call call;
-    PrinterStatusRecord* record; // what the call fills; null for an upload
+    // What a succeeding call fills and a failing one leaves untouched; null
+    // for an upload.
+    PrinterStatusRecord* record;
+    CallOutcome expected{TRUE, ERROR_SUCCESS};
 };
 
 using tools::lastErrorPoison;
@@ -113,18 +128,29 @@ bool filledFromReply(const PrinterStatusRecord& record) noexcept {
            std::equal(std::begin(replyData), std::end(replyData), record.data);
 }
 
-// Checks the outcome of a side's last call, read at once after it.
-void checkSucceeded(const Side& side, BOOL result, int failures, const char* which) {
+bool untouched(const PrinterStatusRecord& record) noexcept {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(&record);
+    return std::all_of(bytes, bytes + sizeof(record), [](unsigned char b) { return b == 0xCC; });
+}
+
+// Checks the outcome of a side's last call, read at once after it, and that
+// none of the calls before it gave another result.
+void checkOutcome(const Side& side, BOOL result, int otherResults, const char* which) {
     const DWORD error = ::GetLastError();
-    const bool filled = side.record == nullptr || filledFromReply(*side.record);
-    if (result == TRUE && error == ERROR_SUCCESS && filled && failures == 0) {
+    const bool succeeds = side.expected.result == TRUE;
+    const bool recordRight = side.record == nullptr ||
+                             (succeeds ? filledFromReply(*side.record) : untouched(*side.record));
+    if (CallOutcome{result, error} == side.expected && recordRight && otherResults == 0) {
         return;
     }
     throw std::runtime_error(
         "own cost with instant fakes: " + std::string(side.name) + ", " + which + ": result " +
         std::to_string(result) + ", last error " + std::to_string(error) +
-        (filled ? "" : ", record not filled") +
-        (failures > 0 ? ", " + std::to_string(failures) + " calls failed" : std::string()));
+        (recordRight ? ""
+         : succeeds  ? ", record not filled"
+                     : ", record touched") +
+        (otherResults > 0 ? ", " + std::to_string(otherResults) + " calls gave another result"
+                          : std::string()));
 }
 
 double secondsPerTick() noexcept {
@@ -133,40 +159,40 @@ double secondsPerTick() noexcept {
     return 1.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// `callsPerSample` calls of `call` in a row on the clock: the microseconds
-// of one.
+// `calls` calls of `call` in a row on the clock: the microseconds of one.
 template <class Call>
-double microsPerCall(Call call) {
+double microsPerCall(Call call, int calls = callsPerSample) {
     static const double tickSeconds = secondsPerTick();
     LARGE_INTEGER before;
     LARGE_INTEGER after;
     ::QueryPerformanceCounter(&before);
-    for (int i = 0; i < callsPerSample; ++i) {
+    for (int i = 0; i < calls; ++i) {
         call();
     }
     // The clock leaves the last-error value alone.
     ::QueryPerformanceCounter(&after);
-    return static_cast<double>(after.QuadPart - before.QuadPart) * tickSeconds * 1e6 /
-           callsPerSample;
+    return static_cast<double>(after.QuadPart - before.QuadPart) * tickSeconds * 1e6 / calls;
 }
 
 // One sample of a side, with the last call's outcome checked: the
 // microseconds of one call. The poisoning and the check lie outside the
 // clock.
-double timeSample(const Side& side) {
+double timeSample(const Side& side, int calls = callsPerSample) {
     poison(side);
-    int failures = 0;
+    int otherResults = 0;
     BOOL result = FALSE;
     double micros = 0;
     {
         // Blocks as the DLL makes them, without the heap probe's counting.
         const vorn::test::ScopedPlainHeap plainHeap;
-        micros = microsPerCall([&] {
-            result = side.call();
-            failures += result ? 0 : 1;
-        });
+        micros = microsPerCall(
+            [&] {
+                result = side.call();
+                otherResults += result == side.expected.result ? 0 : 1;
+            },
+            calls);
     }
-    checkSucceeded(side, result, failures, "a timed call");
+    checkOutcome(side, result, otherResults, "a timed call");
     return micros;
 }
 
@@ -212,7 +238,7 @@ Comparison compareSides(const Side& a, const Side& b) {
     for (const Side* side : {&a, &b}) {
         poison(*side);
         const BOOL result = side->call();
-        checkSucceeded(*side, result, 0, "the first call");
+        checkOutcome(*side, result, 0, "the first call");
     }
     return interleaved([&a] { return timeSample(a); }, [&b] { return timeSample(b); });
 }
@@ -287,6 +313,121 @@ void measureHeapBlock(OwnCost& cost) {
     cost.operatorNewBlockNs = nanos(blocks.baseline);
 }
 
+// The yardstick of a failure: the least one that an exception can report,
+// a std::runtime_error thrown by one frame and caught by the frame that
+// called it. Not inlined, so that the two are frames of their own.
+[[gnu::noinline]] void throwRuntimeError() {
+    throw std::runtime_error("kadrel-bench: the yardstick's failure");
+}
+
+BOOL throwAndCatch() noexcept {
+    try {
+        throwRuntimeError();
+    } catch (const std::exception&) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// OpenPrinterW failing at once with `error`, as the spooler does for a name
+// it does not know (ERROR_INVALID_PRINTER_NAME) and for a caller that the
+// printer's security refuses full access (ERROR_ACCESS_DENIED).
+template <DWORD error>
+BOOL WINAPI openFailingWith(LPWSTR, LPHANDLE, LPPRINTER_DEFAULTSW) {
+    ::SetLastError(error);
+    return FALSE;
+}
+
+// A failure of a status query before the exchange, as the instant fakes give
+// it: a failing OpenPrinterW, or a level-2 record without a port name.
+struct FailureCase {
+    const char* failure;
+    decltype(&::OpenPrinterW) openPrinter; // null: the instant fake's, which opens
+    const wchar_t* portName;               // the level-2 record's
+};
+
+const FailureCase failureCases[] = {
+    {"unknown printer", &openFailingWith<ERROR_INVALID_PRINTER_NAME>, widePort.data()},
+    {"without full access", &openFailingWith<ERROR_ACCESS_DENIED>, widePort.data()},
+    {"missing port name", nullptr, nullptr},
+};
+
+// Samples of several sides, each sample the microseconds of one call. Each
+// round samples every side once, in order in even rounds and backwards in odd
+// ones (ABC CBA ABC ...), so that a drift of the machine falls on all alike.
+std::vector<Timings> inTurns(const std::vector<std::function<double()>>& sides) {
+    for (int i = 0; i < failureWarmUpSamples; ++i) {
+        for (const auto& side : sides) {
+            side();
+        }
+    }
+    std::vector<Timings> timings(sides.size());
+    for (int round = 0; round < failureSamples; ++round) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t i = round % 2 == 0 ? k : sides.size() - 1 - k;
+            timings[i].micros.push_back(sides[i]());
+        }
+    }
+    return timings;
+}
+
+// Off the clock: the vectored handler's count would be timed too.
+double raisesPerCall(const Side& side) {
+    const long raises = raisesDuring([&side] {
+        for (int i = 0; i < raiseCountCalls; ++i) {
+            side.call();
+        }
+    });
+    return static_cast<double>(raises) / raiseCountCalls;
+}
+
+// Each failing status query beside the bare sequence of the same fake calls
+// and beside the yardstick, all taking turns.
+void measureFailures(OwnCost& cost, const Side& statusW, PrinterStatusRecord& otherRecord) {
+    cost.failureSamples = failureSamples;
+    cost.failureCallsPerSample = failureCallsPerSample;
+    InstantFakes fakes(acceptedStatusReply());
+    const ObjectBlockSizes objects = objectBlocksOf(statusW);
+    // Each case's failing answer over the instant fakes, set before each of
+    // its samples.
+    vorn::test::SpoolerCallsOverride failing;
+    const auto opensInstantly = failing.calls().openPrinter;
+    const auto arrange = [&](const FailureCase& c) {
+        failing.calls().openPrinter = c.openPrinter != nullptr ? c.openPrinter : opensInstantly;
+        fakes.setPortName(c.portName);
+    };
+
+    const CallOutcome refused{FALSE, ERROR_ACCESS_DENIED};
+    const Side library{statusW.name, statusW.call, statusW.record, refused};
+    const Side bare{"bare sequence",
+                    [&] { return bareStatusQuery(objects, widePrinter.data(), otherRecord); },
+                    &otherRecord, refused};
+    const Side yardstick{"throw and catch", &throwAndCatch, nullptr, refused};
+    std::vector<std::function<double()>> sides;
+    for (const FailureCase& c : failureCases) {
+        arrange(c);
+        for (const Side* side : {&library, &bare}) {
+            poison(*side);
+            checkOutcome(*side, side->call(), 0, c.failure);
+            sides.emplace_back([&arrange, &c, side] {
+                arrange(c);
+                return timeSample(*side, failureCallsPerSample);
+            });
+        }
+    }
+    sides.emplace_back([&yardstick] { return timeSample(yardstick, failureCallsPerSample); });
+
+    const std::vector<Timings> timings = inTurns(sides);
+    for (std::size_t i = 0; i < std::size(failureCases); ++i) {
+        arrange(failureCases[i]);
+        cost.failures.push_back({failureCases[i].failure, timings[2 * i], timings[2 * i + 1],
+                                 raisesPerCall(library), raisesPerCall(bare)});
+    }
+    cost.throwAndCatch = timings.back();
+    cost.throwAndCatchRaises = raisesPerCall(yardstick);
+}
+
 } // namespace
 
 OwnCost measureOwnCost() {
@@ -338,6 +479,7 @@ OwnCost measureOwnCost() {
         cost.versusBare.push_back(compare(uploadW, bare, uploadOwnCostTarget));
         cost.narrowVersusWide.push_back(compare(uploadA, uploadW, 0.0));
     }
+    measureFailures(cost, statusW, otherRecord);
     return cost;
 }
 
@@ -366,6 +508,17 @@ void printOwnCost(const OwnCost& cost) {
     std::printf("%-*s object heap %.1f ns, operator new %.1f ns (%zu bytes)\n", nameWidth,
                 "heap block made, freed", cost.objectHeapBlockNs, cost.operatorNewBlockNs,
                 cost.heapBlockSize);
+    const double throwNs = nanos(cost.throwAndCatch);
+    std::printf("%-*s %10s %10s %8s %11s %11s   %s\n", nameWidth, "status query that fails",
+                "library ns", "bare ns", "/ throw", "lib raises", "bare raises", "target");
+    for (const FailureFigure& figure : cost.failures) {
+        std::printf("%-*s %10.1f %10.1f %8.3f %11.2f %11.2f   at most %.2f\n", nameWidth,
+                    figure.failure, nanos(figure.library), nanos(figure.bare),
+                    nanos(figure.library) / throwNs, figure.libraryRaises, figure.bareRaises,
+                    failureOwnCostTarget);
+    }
+    std::printf("%-*s %10.1f %10s %8s %11.2f\n", nameWidth, "one throw and catch", throwNs, "", "",
+                cost.throwAndCatchRaises);
     std::printf(
         "(ns: median nanoseconds per call over %d samples of %d calls a side, the sides taking\n"
         " turns AB BA ...; the library's code linked into the bench with its kernel and spooler\n"
@@ -373,9 +526,16 @@ void printOwnCost(const OwnCost& cost) {
         " status reply, \"finish\" for the upload, a fixed tick count, a semaphore free at once;\n"
         " bare: the same fake calls by hand with only the design's heap blocks, for the status\n"
         " query the printer object, the buffer object and its record block, the pipe name on\n"
-        " the stack, for the upload none; blks: heap blocks of one call; every call succeeds;\n"
-        " every block of operator new timed as the DLL makes it, past the bench's heap probe)\n",
-        cost.samples, cost.callsPerSample);
+        " the stack, for the upload none; blks: heap blocks of one call; each of these calls\n"
+        " succeeds; every block of operator new timed as the DLL makes it, past the bench's heap\n"
+        " probe; a status query that fails: %d samples of %d calls a side, the sides taking turns\n"
+        " ABC CBA ..., OpenPrinterW failing with 1801 (unknown printer) or 5 (without full\n"
+        " access), or a level-2 record without a port name, every call giving 0 and 5 and\n"
+        " leaving the record as it was; / throw: over one throw and catch, a std::runtime_error\n"
+        " thrown one frame down, timed in turn with them; raises: structured exceptions a\n"
+        " call raises, counted by a vectored exception handler over %d calls off the clock)\n",
+        cost.samples, cost.callsPerSample, cost.failureSamples, cost.failureCallsPerSample,
+        raiseCountCalls);
 }
 
 } // namespace kadrel::bench

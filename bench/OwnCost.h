@@ -10,6 +10,9 @@ namespace kadrel::bench {
 // The targets printed beside the own-cost ratios (library / bare sequence).
 constexpr double statusOwnCostTarget = 1.25;
 constexpr double uploadOwnCostTarget = 1.10;
+// The target of a status query that fails before the exchange: its time over
+// that of one C++ throw and catch of a std::runtime_error in the same run.
+constexpr double failureOwnCostTarget = 2.5;
 
 // One side timed against another in the same run, both over instant fakes.
 struct OwnCostFigure {
@@ -22,6 +25,18 @@ struct OwnCostFigure {
     double target; // for the ratio A / B; 0 when there is none
 };
 
+// A status query that fails before the exchange, over instant fakes that
+// fail at once, beside the same fake calls by hand (both report 0 and
+// ERROR_ACCESS_DENIED), with the structured exceptions that one call of
+// each raises.
+struct FailureFigure {
+    const char* failure;
+    Timings library; // the microseconds of one call, one figure per sample
+    Timings bare;
+    double libraryRaises; // per call
+    double bareRaises;
+};
+
 // What the library's own code costs per call with the system calls taken
 // out: each exported function's code, linked into the bench, runs over
 // instant fakes of its kernel and spooler calls, beside a hand-written
@@ -32,6 +47,13 @@ struct OwnCost {
     int callsPerSample = 0; // calls in one timed sample
     std::vector<OwnCostFigure> versusBare;
     std::vector<OwnCostFigure> narrowVersusWide;
+    // Failing status queries, and the yardstick timed in turn with them: one
+    // throw of a std::runtime_error caught one frame up.
+    int failureSamples = 0;
+    int failureCallsPerSample = 0;
+    std::vector<FailureFigure> failures;
+    Timings throwAndCatch;
+    double throwAndCatchRaises = 0.0;
     // One heap block made and freed, on the framework's object heap and
     // through operator new (in the bench, through its heap probe).
     std::size_t heapBlockSize = 0;
@@ -40,9 +62,10 @@ struct OwnCost {
 };
 
 // The library's call tables hold the fakes only while this runs. Throws
-// std::runtime_error when any call of either side does not take its
-// succeeding path (result 1, last error 0, the record filled), since the
-// figures would then time something else.
+// std::runtime_error when any call of either side does not take the path it
+// is timed for (result 1, last error 0 and the record filled; for a failure
+// result 0, ERROR_ACCESS_DENIED and the record untouched), since the figures
+// would then time something else.
 OwnCost measureOwnCost();
 
 void printOwnCost(const OwnCost& cost);

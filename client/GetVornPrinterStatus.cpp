@@ -18,8 +18,13 @@ namespace {
 
 // Throws whatever the framework throws before the exchange, and
 // std::bad_alloc for a pipe name too long to be built in place; the exported
-// function turns all of it into ERROR_ACCESS_DENIED.
-CallOutcome queryStatus(const wchar_t* printerName, PrinterStatusRecord* statusRecord) {
+// function turns all of it into ERROR_ACCESS_DENIED. Forced inline into the
+// exported function, whose frame holds the catch: there this function's
+// trace entries, the printer's block and the handles are cleaned up by the
+// catching frame, while in a frame of its own each failure would raise one
+// more structured exception on its way out.
+[[gnu::always_inline]] inline CallOutcome queryStatus(const wchar_t* printerName,
+                                                      PrinterStatusRecord* statusRecord) {
     static constexpr char traceName[] = "GetVornPrinterStatusW";
     if (printerName == nullptr || statusRecord == nullptr) {
         return {FALSE, ERROR_INVALID_PARAMETER};
@@ -58,8 +63,11 @@ using com::VornDelvarine::client::runExported;
 
 extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
                                              PrinterStatusRecord* statusRecord) {
-    return runExported(
-        [&] { return com::VornDelvarine::client::queryStatus(printerName, statusRecord); });
+    // Forced inline, with queryStatus in it, into this frame, which holds
+    // runExported's catch (why: see queryStatus).
+    return runExported([&]() __attribute__((always_inline)) {
+        return com::VornDelvarine::client::queryStatus(printerName, statusRecord);
+    });
 }
 
 extern "C" BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName,

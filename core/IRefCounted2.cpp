@@ -10,8 +10,9 @@ void* IRefCounted2::operator new(std::size_t size, StackTraceManager& trace) {
     if (void* const block = objectHeap().allocate(size); block != nullptr) {
         return block;
     }
-    throw AllocationException(TRACE_ENTRY(trace).getStackTrace(), static_cast<std::uint32_t>(size),
-                              L"IRefCounted2::new - failed to allocate memory");
+    throw exceptionAt<AllocationException>(trace, traceName, __LINE__,
+                                           static_cast<std::uint32_t>(size),
+                                           L"IRefCounted2::new - failed to allocate memory");
 }
 
 void IRefCounted2::operator delete(void* block, StackTraceManager&) noexcept {

@@ -76,9 +76,13 @@ private:
 // Creates a framework object as `new (trace) Class(trace, args...)` and hands
 // it at once to a handle of interface I. The allocation and the constructor
 // share the one manager the caller passes, so the statement pushes exactly
-// one trace entry however it is laid out in the source.
+// one trace entry however it is laid out in the source. Forced inline: the
+// block's release when the constructor throws is a cleanup, and in a frame
+// of its own it would cost the constructor's exception one more structured
+// exception raised on its way out.
 template <class I, class Class, class... Args>
-InterfacePtr<I> createInterface(StackTraceManager& trace, Args&&... args) {
+[[gnu::always_inline]] inline InterfacePtr<I> createInterface(StackTraceManager& trace,
+                                                              Args&&... args) {
     return InterfacePtr<I>(new (trace) Class(trace, std::forward<Args>(args)...));
 }
 

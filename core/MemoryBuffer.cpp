@@ -13,8 +13,9 @@ MemoryBuffer::MemoryBuffer(StackTraceManager& trace, std::uint32_t capacity)
     try {
         bytes = new std::uint8_t[capacity];
     } catch (const std::bad_alloc&) {
-        throw AllocationException(TRACE_ENTRY(trace).getStackTrace(), capacity,
-                                  L"MemoryBuffer constructor could not allocate buffer");
+        throw exceptionAt<AllocationException>(
+            trace, traceName, __LINE__, capacity,
+            L"MemoryBuffer constructor could not allocate buffer");
     }
 }
 
@@ -29,9 +30,9 @@ std::uint32_t MemoryBuffer::getSize(StackTraceManager&) const noexcept {
 void MemoryBuffer::setSize(StackTraceManager& trace, std::uint32_t newSize) {
     static constexpr char traceName[] = "com::VornDelvarine::MemoryBuffer::setSize";
     if (newSize > size) {
-        throw OutOfBoundsException(TRACE_ENTRY(trace).getStackTrace(), newSize, size,
-                                   L"MemoryBuffer::setSize - buffer enlargement not supported",
-                                   false);
+        throw exceptionAt<OutOfBoundsException>(
+            trace, traceName, __LINE__, newSize, size,
+            L"MemoryBuffer::setSize - buffer enlargement not supported", false);
     }
     size = newSize;
 }

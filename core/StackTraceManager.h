@@ -3,6 +3,7 @@
 #include "core/StackTrace.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace com::VornDelvarine {
 
@@ -63,6 +64,23 @@ private:
     // pushed.
     bool repeated;
 };
+
+// The exception that a traced function throws, made while the function's own
+// entry (its trace name, the line of the throw) is on top of the caller's
+// trace, so that the exception's copy ends with it; thrown as
+// `throw exceptionAt<E>(caller, traceName, __LINE__, ...)`. The entry is
+// popped as this returns, before the throw, rather than as the exception
+// leaves: the trace is the same either way, but a manager alive across the
+// throw would be a cleanup of the throwing frame, and on x64 each frame with
+// a cleanup to run costs a passing exception one more structured exception
+// raised. Returned as a prvalue, the exception is built in place as the
+// object thrown.
+template <class Exception, class... Args>
+Exception exceptionAt(const StackTraceManager& caller, const char* name, std::uint32_t line,
+                      Args&&... args) {
+    const StackTraceManager atThrow(caller.getStackTrace(), name, line);
+    return Exception(atThrow.getStackTrace(), std::forward<Args>(args)...);
+}
 
 } // namespace com::VornDelvarine
 

@@ -46,8 +46,9 @@ public:
         try {
             data = new std::uint8_t[count];
         } catch (const std::bad_alloc&) {
-            throw AllocationException(TRACE_ENTRY(trace).getStackTrace(), count,
-                                      L"TypedMemoryBuffer constructor could not allocate buffer");
+            throw exceptionAt<AllocationException>(
+                trace, traceName, __LINE__, count,
+                L"TypedMemoryBuffer constructor could not allocate buffer");
         }
     }
 

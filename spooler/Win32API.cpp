@@ -12,13 +12,13 @@ namespace com::VornDelvarine::win32api {
 
 namespace {
 
-// Pushes the wrapper's entry (its trace name, the line of the failing call)
-// onto the caller's trace, so that the exception's copy has it on top; the
-// entry is popped again as the exception leaves.
+// The exception's copy of the trace has the wrapper's entry (its trace name,
+// the line of the failing call) on top of the caller's; the entry is popped
+// before the throw, so that nothing is left for this frame to clean up as the
+// exception leaves.
 [[noreturn]] void throwFailure(StackTraceManager& caller, const char* traceName, std::uint32_t line,
                                Win32APIId id, Win32APIResult result, DWORD code) {
-    const StackTraceManager atThrow(caller.getStackTrace(), traceName, line);
-    throw Win32APIException(atThrow.getStackTrace(), id, result, code);
+    throw exceptionAt<Win32APIException>(caller, traceName, line, id, result, code);
 }
 
 // For the calls that fail with a zero result and leave the reason in the

@@ -5,17 +5,9 @@
 #include "spooler/Win32APIException.h"
 
 namespace com::VornDelvarine::win32api {
-namespace {
 
-// Every printer object is opened for raw output with full access.
-const PRINTER_DEFAULTSW rawFullAccess{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-
-} // namespace
-
-Win32Printer::Win32Printer(StackTraceManager& trace, const wchar_t* printerName) {
-    static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32Printer::Win32Printer";
-    Win32API_OpenPrinter(TRACE_ENTRY(trace), printerName, printer.put(), &rawFullAccess);
-}
+const PRINTER_DEFAULTSW Win32Printer::rawFullAccess{const_cast<LPWSTR>(L"RAW"), nullptr,
+                                                    PRINTER_ALL_ACCESS};
 
 // The job goes first, while the handle is still open: the member `printer`
 // closes it after this body.

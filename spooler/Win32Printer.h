@@ -3,6 +3,7 @@
 #include "core/RefCounted.h"
 #include "spooler/IWin32Printer.h"
 #include "spooler/UniquePrinterHandle.h"
+#include "spooler/Win32API.h"
 
 namespace com::VornDelvarine::win32api {
 
@@ -13,7 +14,17 @@ class Win32Printer final : public RefCounted<IWin32Printer> {
 public:
     // Opens the printer for full access with the data type "RAW"; there is no
     // second attempt with less. Throws the OpenPrinter Win32APIException.
-    Win32Printer(StackTraceManager& trace, const wchar_t* printerName);
+    // Forced inline, as createInterface and the status query around it are: a
+    // printer that cannot be opened is a status query's usual failure, and
+    // on its way out to the exported function's catch an exception costs one
+    // more structured exception raised for each frame that has a cleanup to
+    // run (this one has the trace entry and the handle member). Inlined, they
+    // are cleanups of the catching frame, which costs none.
+    [[gnu::always_inline]] Win32Printer(StackTraceManager& trace, const wchar_t* printerName) {
+        static constexpr char traceName[] =
+            "com::VornDelvarine::win32api::Win32Printer::Win32Printer";
+        Win32API_OpenPrinter(TRACE_ENTRY(trace), printerName, printer.put(), &rawFullAccess);
+    }
 
     DWORD startDoc(StackTraceManager& trace, DWORD level, const BYTE* docInfo) override;
     BOOL startPage(StackTraceManager& trace) override;
@@ -83,6 +94,9 @@ private:
     template <class T, const _InterfaceId* id>
     void writeJobInfo(StackTraceManager& trace, const char* traceName, DWORD jobId, DWORD level,
                       const InterfacePtr<ITypedMemoryBuffer<T, id>>& info, DWORD command);
+
+    // Every printer object is opened for raw output with full access.
+    static const PRINTER_DEFAULTSW rawFullAccess;
 
     // Never empty in a constructed object.
     UniquePrinterHandle printer;
