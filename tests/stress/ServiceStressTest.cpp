@@ -38,14 +38,15 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int callerCount = 8;
 // Each caller queries a printer of its own and uploads to that printer's
 // port, so each pipe has one caller at a time. A CallNamedPipeW that finds
-// every instance of a pipe busy waits once for one to listen and then fails
-// with ERROR_PIPE_BUSY (231), or with ERROR_SEM_TIMEOUT (121) when that wait
-// ran out, and the library, as designed, does not try again. Windows
-// documents this; Wine has not shown it here. So every pipe has more
-// instances than callers, and a call outside the restart always finds one
-// listening: the instance that served a caller's last call may still be
-// disconnecting when the next one comes. Those two errors count as unanswered only during the
-// restart, when the stopping service's instances no longer listen.
+// every instance of a pipe busy waits once for one to listen and tries once
+// more: it fails with ERROR_SEM_TIMEOUT (121) when the wait ran out, or with
+// ERROR_PIPE_BUSY (231) when another caller took the instance first, and the
+// library, as designed, does not try again. Windows documents this; Wine has
+// not shown it here. So every pipe has more instances than callers, and a
+// call outside the restart always finds one listening: the instance that
+// served a caller's last call may still be disconnecting when the next one
+// comes. Those two errors count as unanswered only during the restart, when
+// the stopping service's instances no longer listen.
 constexpr int instancesPerPipe = 4;
 constexpr int statusCallsPerCaller = 240;
 constexpr int uploadEvery = 2; // an upload after every second status query
