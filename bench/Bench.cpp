@@ -130,6 +130,8 @@ public:
 private:
     std::wstring port_;
     std::wstring idlePort_;
+    // Registered and queried with full access, which Wine grants every
+    // caller; on Windows the benchmark runs elevated (harness/TestPrinter.h).
     test::TestPrinter printer_;
     test::TestPrinter idlePrinter_;
     test::ServiceProcess service_;

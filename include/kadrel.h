@@ -8,7 +8,9 @@
  *   status pipe       \\.\pipe\vorndelvarineprinterstatus.<port>
  *   upload pipe       \\.\pipe\vorndelvarineprinterupload.<port>
  *   upload semaphore  vorndelvarineprinteruploadsemaphore<port>
- *                     (at most the first 224 characters of <port>)
+ *                     (at most the first 224 characters of <port>; no
+ *                     namespace prefix, so the caller's session's object:
+ *                     see SetUploadFileW)
  *
  * Windows collapses "." and ".." segments of such names, so a port name any
  * of whose segments, split at '\' and '/' and with trailing spaces removed,
@@ -31,6 +33,15 @@
  * first loaded, and FreeLibrary then only lowers its load count. A host may
  * load and free it any number of times; the C++ runtime inside it takes one
  * TLS slot for the whole process, however often it is loaded.
+ *
+ * On Windows (64-bit Windows 10 and 11) two limits follow from the design:
+ * the status query needs the printer's Manage Printers permission (see
+ * GetVornPrinterStatusW), and the upload semaphore lives in the caller's
+ * session (see SetUploadFileW). The semaphore keeps cooperating callers
+ * apart; it is no defence against a hostile program of the same user. So
+ * far the library has been built and tested under Wine only: these limits
+ * are read from Windows' documentation and have not yet been seen on a
+ * Windows machine.
  */
 #ifndef KADREL_H
 #define KADREL_H
@@ -130,8 +141,8 @@ static_assert(sizeof(PrinterStatusRecord) == 140, "PrinterStatusRecord is 140 by
  * record untouched, and last error:
  *   ERROR_INVALID_PARAMETER (87)  printerName or statusRecord is NULL.
  *   ERROR_ACCESS_DENIED (5)       the printer is unknown or cannot be opened
- *                                 with full access, has no port name, or
- *                                 memory ran out.
+ *                                 with full access (see Rights below), has
+ *                                 no port name, or memory ran out.
  *   ERROR_FILE_NOT_FOUND (2)      no status pipe for the port within 1000 ms:
  *                                 the service is not running for it.
  *   ERROR_NOT_READY (21)          the service's reply was not usable: shorter
@@ -142,11 +153,25 @@ static_assert(sizeof(PrinterStatusRecord) == 140, "PrinterStatusRecord is 140 by
  *                                 namespace (see above); no pipe was called.
  *   any other value               the pipe call's own error.
  *
+ * Rights: the printer is opened with PRINTER_ALL_ACCESS, and no second
+ * attempt is made with less. That is the printer's Manage Printers
+ * permission, which by default only administrators hold, and only in an
+ * elevated process: for a standard user, or an administrator without
+ * elevation, the call returns 0 with ERROR_ACCESS_DENIED (5) unless the
+ * printer's permissions grant it (its properties, Security tab, the user or
+ * group, "Manage this printer").
+ *
  * Limits that the service's side sets:
  *   - A service that reads the request and never answers holds the call
  *     without a time limit: the pipe call waits for the reply.
  *   - A status pipe in byte mode makes the pipe call fail with
  *     ERROR_INVALID_PARAMETER (87), the same value as a NULL argument.
+ *   - A status pipe that this caller may not write to makes the pipe call
+ *     fail with ERROR_ACCESS_DENIED (5), the same value as a printer that
+ *     cannot be opened. A pipe made with default security lets only
+ *     elevated administrators, the system and its owner write: another
+ *     account's pipe refuses, and so does an elevated process's pipe a
+ *     caller without elevation.
  *   - statusRecord must be writable memory: a record in read-only memory
  *     faults in the caller's process when the call succeeds, as the output of
  *     any Windows function would.
@@ -196,6 +221,18 @@ KADREL_API BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName, PrinterStatusRe
  *   ERROR_ACCESS_DENIED (5)       memory ran out.
  *   any other value               the pipe call's own error.
  *
+ * Sessions: the semaphore's name has no namespace prefix, so it names an
+ * object of the caller's own session (Local\). A service that runs as a
+ * Windows service, in session 0, and makes the semaphore there is never seen
+ * by a caller in session 1: that caller makes a semaphore of its own, which
+ * nobody releases, and waits for ever. Such a service must make the
+ * semaphore in each caller's session, or run in it.
+ *
+ * Exclusion is between cooperating processes: any program of the same user
+ * can release the semaphore or change its access rules. Then several
+ * uploads are admitted at once, or, when the caller can neither open nor
+ * make the semaphore, none waits (see below).
+ *
  * Limits that the service's side sets:
  *   - With no service for the port nobody releases the semaphore, and the
  *     call waits for ever. The 1000 ms limit above is for a caller that was
@@ -206,8 +243,12 @@ KADREL_API BOOL WINAPI GetVornPrinterStatusA(LPCSTR printerName, PrinterStatusRe
  *   - An upload pipe in byte mode makes the pipe call fail with
  *     ERROR_INVALID_PARAMETER (87), the same value as a NULL portName.
  *   - Admission is the service's semaphore. If no semaphore can be made under
- *     its name (an object of another kind holds the name, or the port holds
- *     a '\'), the call is not held back and goes straight to the pipe.
+ *     its name (an object of another kind holds the name, the port holds a
+ *     '\', or its security does not let this caller open it), the call is
+ *     not held back and goes straight to the pipe.
+ *   - An upload pipe that this caller may not write to makes the pipe call
+ *     fail with ERROR_ACCESS_DENIED (5), the same value as memory running
+ *     out; default security refuses as for the status pipe.
  *   - An upload happens at least once, not exactly once, across a restart of
  *     the service: a pipe that breaks is tried again for up to 60000 ms, and
  *     the library cannot know whether the service that broke had read the

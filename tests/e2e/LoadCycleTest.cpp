@@ -25,6 +25,12 @@ constexpr int cycles = 3000;
 // spooler's client, the pipe and RPC machinery) set up their state for the
 // process on first use, once.
 constexpr int warmUpCycles = 20;
+// Threads that the system may start in the process and end again on its
+// own: Windows' thread pool, which its loader and RPC runtime use, keeps
+// workers for a while after their work is done. Under Wine the count has
+// stayed exactly as it was. A DLL that leaves a thread behind in every
+// cycle, or in one of every hundred, goes past it many times over.
+constexpr long long threadSlack = 4;
 // Far below one block per cycle: a leak of anything at all in each cycle
 // would exceed it many times over.
 constexpr std::size_t heapSlackBytes = 2048;
@@ -116,22 +122,32 @@ TEST_F(LoadAndUnload, ThousandsOfCyclesLeaveTlsSlotsHeapAndThreadsAsTheyWere) {
     }
     const std::size_t heapBefore = heapBytesInUse();
     const std::size_t threadsBefore = threadCount();
+    const auto threadsAdded = [&] {
+        return static_cast<long long>(threadCount()) - static_cast<long long>(threadsBefore);
+    };
 
     // The DLL pins itself on its first load, so that the C++ runtime's one
     // slot is taken once per process, not once per load. Checked as the
-    // cycles go: a process out of slots no longer fails cleanly.
+    // cycles go, with the threads: a process out of slots or threads no
+    // longer fails cleanly.
     for (int cycle = warmUpCycles; cycle < warmUpCycles + cycles; ++cycle) {
         ASSERT_NO_FATAL_FAILURE(runCycle(cycle));
         if (cycle % slotCheckInterval == 0) {
             ASSERT_LE(slotsLost(), 1) << "TLS slots lost by cycle " << cycle;
+            ASSERT_LE(threadsAdded(), threadSlack) << "threads added by cycle " << cycle;
         }
     }
     EXPECT_LE(slotsLost(), 1);
     const std::size_t heapAfter = heapBytesInUse();
     EXPECT_LE(heapAfter, heapBefore + heapSlackBytes)
         << "the heap grew by " << heapAfter - heapBefore << " bytes over " << cycles << " cycles";
-    EXPECT_EQ(threadCount(), threadsBefore);
-    EXPECT_NE(::GetModuleHandleW(L"kadrel.dll"), nullptr) << "unloaded, not pinned";
+    EXPECT_LE(threadsAdded(), threadSlack) << "threads added over " << cycles << " cycles";
+    const HMODULE module = ::GetModuleHandleW(L"kadrel.dll");
+    ASSERT_NE(module, nullptr) << "unloaded, not pinned";
+    // The library starts no thread. None that started in its code may be
+    // running, not even one that only the first load started, which the
+    // count after the warm-up would not show.
+    EXPECT_EQ(threadsStartedIn(module), 0u) << "threads that started in kadrel.dll are running";
 }
 
 } // namespace

@@ -108,6 +108,9 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
         return kadrel::tools::Handle(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     };
     const std::vector<ClaimCase> cases = {
+        // Windows refuses the service's first instance of the pipe
+        // (FILE_FLAG_FIRST_PIPE_INSTANCE); Wine 8 ignores the flag, and the
+        // service counts the pipe's instances itself. The case holds on both.
         {"another process has an instance of the status pipe",
          uniqueName(L"held-status"),
          {},

@@ -244,8 +244,10 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
     constexpr int threads = 16;
     constexpr int callsPerThread = 4;
     ServedPrinters served({L"fields:value3=7,byte1=2,data=0a0b"},
-                          // Room to spare: an instance between two callers
-                          // is briefly not listening.
+                          // More instances than callers: on Windows a call
+                          // that finds every instance busy fails (231 or
+                          // 121), and an instance between two callers is
+                          // briefly not listening.
                           {L"--instances", std::to_wstring(2 * threads)});
     std::vector<std::array<CallOutcome, callsPerThread>> outcomes(threads);
     std::vector<std::array<PrinterStatusRecord, callsPerThread>> records(threads);

@@ -36,6 +36,18 @@ using kadrel::tools::observeCall;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int callerCount = 8;
+// Each caller queries a printer of its own and uploads to that printer's
+// port, so each pipe has one caller at a time. A CallNamedPipeW that finds
+// every instance of a pipe busy waits once for one to listen and tries once
+// more: it fails with ERROR_SEM_TIMEOUT (121) when the wait ran out, or with
+// ERROR_PIPE_BUSY (231) when another caller took the instance first, and the
+// library, as designed, does not try again. Windows documents this; Wine has
+// not shown it here. So every pipe has more instances than callers, and a
+// call outside the restart always finds one listening: the instance that
+// served a caller's last call may still be disconnecting when the next one
+// comes. Those two errors count as unanswered only during the restart, when
+// the stopping service's instances no longer listen.
+constexpr int instancesPerPipe = 4;
 constexpr int statusCallsPerCaller = 240;
 constexpr int uploadEvery = 2; // an upload after every second status query
 // Within the test's time limit, so that a run that stalls reports how far it
@@ -147,6 +159,8 @@ std::vector<Answer> uploadAnswers() {
 
 // Errors of a call that the service never answered: it was stopping, or not
 // there yet. Only calls made while the service was being restarted may see them.
+// A service that goes away without replying gives ERROR_BROKEN_PIPE on
+// Windows and ERROR_PIPE_NOT_CONNECTED under Wine.
 bool isUnanswered(const CallOutcome& outcome) {
     if (outcome.result) {
         return false;
@@ -156,6 +170,7 @@ bool isUnanswered(const CallOutcome& outcome) {
     case ERROR_BROKEN_PIPE:
     case ERROR_BAD_PIPE:
     case ERROR_PIPE_BUSY:
+    case ERROR_SEM_TIMEOUT:
     case ERROR_NO_DATA:
     case ERROR_PIPE_NOT_CONNECTED:
         return true;
@@ -213,8 +228,7 @@ protected:
                 uniqueName(L"stress-printer-" + std::to_wstring(c)), ports.back()));
             statusAnswers.push_back(statusAnswersFor(c));
         }
-        // Room to spare: an instance between two callers is briefly not listening.
-        serviceArguments = {L"--instances", L"4"};
+        serviceArguments = {L"--instances", std::to_wstring(instancesPerPipe)};
         for (int c = 0; c < callerCount; ++c) {
             serviceArguments.insert(serviceArguments.end(), {L"--port", ports[c]});
             for (const Answer& answer : statusAnswers[c]) {

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <psapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +39,41 @@ std::size_t bytesInUse(HANDLE heap) {
         fail("HeapWalk");
     }
     return inUse;
+}
+
+// The class of NtQueryInformationThread that gives the address at which a
+// thread started; not every SDK's winternl.h names it.
+constexpr auto threadStartAddress = static_cast<THREADINFOCLASS>(9);
+
+// Calls `visit` with the id of each thread of this process.
+template <class Visit>
+void forEachThread(Visit visit) {
+    // The snapshot's failure value is INVALID_HANDLE_VALUE, not null.
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        fail("CreateToolhelp32Snapshot");
+    }
+    const kadrel::tools::Handle owner(snapshot);
+    const DWORD self = ::GetCurrentProcessId();
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) {
+            visit(entry.th32ThreadID);
+        }
+    }
+}
+
+// A function of ntdll.dll, which every process has loaded, looked up at run
+// time: not every toolchain comes with an import library for it.
+template <class Function>
+Function ntdllFunction(const char* name) {
+    const FARPROC address = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), name);
+    if (address == nullptr) {
+        fail(name);
+    }
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
 } // namespace
@@ -72,22 +110,36 @@ std::size_t heapBytesInUse() {
 }
 
 std::size_t threadCount() {
-    // The snapshot's failure value is INVALID_HANDLE_VALUE, not null.
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        fail("CreateToolhelp32Snapshot");
-    }
-    const kadrel::tools::Handle owner(snapshot);
-    const DWORD self = ::GetCurrentProcessId();
     std::size_t count = 0;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Thread32First(snapshot, &entry); more;
-         more = ::Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == self) {
-            ++count;
-        }
+    forEachThread([&](DWORD) { ++count; });
+    return count;
+}
+
+std::size_t threadsStartedIn(HMODULE module) {
+    MODULEINFO image{};
+    if (!::GetModuleInformation(::GetCurrentProcess(), module, &image, sizeof(image))) {
+        fail("GetModuleInformation");
     }
+    const auto first = reinterpret_cast<std::uintptr_t>(image.lpBaseOfDll);
+    const std::uintptr_t end = first + image.SizeOfImage;
+    const auto queryThread =
+        ntdllFunction<decltype(&::NtQueryInformationThread)>("NtQueryInformationThread");
+    std::size_t count = 0;
+    forEachThread([&](DWORD id) {
+        const kadrel::tools::Handle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, id));
+        if (!thread) {
+            return; // ended since the snapshot
+        }
+        void* start = nullptr;
+        const NTSTATUS status =
+            queryThread(thread.get(), threadStartAddress, &start, sizeof(start), nullptr);
+        if (status != 0) {
+            throw std::runtime_error("NtQueryInformationThread failed, status " +
+                                     std::to_string(static_cast<unsigned long>(status)));
+        }
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        count += address >= first && address < end ? 1 : 0;
+    });
     return count;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 
 namespace com::VornDelvarine::test {
@@ -17,5 +19,11 @@ std::size_t heapBytesInUse();
 
 // The threads of the process.
 std::size_t threadCount();
+
+// The threads of the process that started in `module`'s own code: their
+// start address lies in its image. A thread that the module has started for
+// it elsewhere (a pool's work item, or the C runtime's _beginthreadex, whose
+// threads start in the runtime's DLL) is not one of them.
+std::size_t threadsStartedIn(HMODULE module);
 
 } // namespace com::VornDelvarine::test

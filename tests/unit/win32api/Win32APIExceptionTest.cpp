@@ -27,7 +27,9 @@ const std::wstring noMessage = L"Could not create the string representation of t
 const std::wstring noLastErrorText = L"Could not create the last error string";
 
 // The system's text for a code as this machine gives it, less its last two
-// characters; nullopt when it has none.
+// characters; nullopt when it has none. In US English, as the library asks:
+// Wine always has those texts, a Windows installed in another language
+// alone may not, and the cases that need a text fail there.
 std::optional<std::wstring> systemText(DWORD code) {
     wchar_t* buffer = nullptr;
     ::FormatMessageW(systemTextFlags, nullptr, code, englishUnitedStates,
