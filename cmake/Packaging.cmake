@@ -20,10 +20,11 @@ install(TARGETS kadrel-cli kadrel-service RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 # Windows libraries ship a release DLL and its symbols apart. The build
 # tree's programs keep theirs, for the tests' backtraces. GNU objcopy of the
 # target splits it, whichever GNU-style compiler built the tree: the cross
-# toolchain's, or the one beside the compiler (MSYS2's). MSVC keeps the debug
-# information apart already, in a .pdb beside each program, which is
-# installed instead. A GNU build with no objcopy ships its programs whole,
-# and says so here and in the package's README.txt.
+# toolchain's, or on Windows the one beside the compiler (MSYS2's). MSVC
+# keeps the debug information apart already, in a .pdb beside each program,
+# which is installed instead. A GNU build with no objcopy (or configured with
+# -DKADREL_OBJCOPY= empty) ships its programs whole, and says so here and in
+# the package's README.txt.
 set(KADREL_SPLIT_PROGRAMS kadrel.dll kadrel-cli.exe kadrel-service.exe)
 if(MSVC)
     set(KADREL_DEBUG_INFORMATION pdb)
@@ -31,10 +32,12 @@ if(MSVC)
                   $<TARGET_PDB_FILE:kadrel-service>
             DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 else()
-    get_filename_component(compiler_folder ${CMAKE_CXX_COMPILER} DIRECTORY)
     find_program(KADREL_OBJCOPY NAMES ${TOOLCHAIN_PREFIX}-objcopy x86_64-w64-mingw32-objcopy
                  DOC "GNU objcopy for the target, which splits the installed programs' debug information")
-    find_program(KADREL_OBJCOPY NAMES objcopy PATHS ${compiler_folder} NO_DEFAULT_PATH)
+    if(CMAKE_HOST_WIN32)
+        get_filename_component(compiler_folder ${CMAKE_CXX_COMPILER} DIRECTORY)
+        find_program(KADREL_OBJCOPY NAMES objcopy PATHS ${compiler_folder} NO_DEFAULT_PATH)
+    endif()
     if(KADREL_OBJCOPY)
         set(KADREL_DEBUG_INFORMATION split)
     else()
