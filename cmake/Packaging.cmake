@@ -42,9 +42,13 @@ else()
         set(KADREL_DEBUG_INFORMATION split)
     else()
         set(KADREL_DEBUG_INFORMATION inside)
-        message(WARNING "No objcopy for the target was found (x86_64-w64-mingw32-objcopy, or "
-                        "objcopy beside ${CMAKE_CXX_COMPILER}): the package's programs keep their "
-                        "debug information inside, unstripped, and its README.txt says so")
+        set(looked_for x86_64-w64-mingw32-objcopy)
+        if(CMAKE_HOST_WIN32)
+            string(APPEND looked_for ", or objcopy beside ${CMAKE_CXX_COMPILER}")
+        endif()
+        message(WARNING "No objcopy for the target was found (${looked_for}; KADREL_OBJCOPY): "
+                        "the package's programs keep their debug information inside, "
+                        "unstripped, and its README.txt says so")
     endif()
 endif()
 if(KADREL_DEBUG_INFORMATION STREQUAL "split")
