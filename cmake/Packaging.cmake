@@ -5,6 +5,24 @@
 # its target, in client/CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
+# kadrel_find_target_binutil(<variable> <tool> <what it is for>)
+# Finds GNU <tool> (objcopy, objdump) for the target, whichever GNU-style
+# compiler built the tree: the cross toolchain's x86_64-w64-mingw32-<tool>,
+# or on Windows the <tool> beside the compiler (MSYS2's); on Linux that
+# folder holds the machine's own. <variable>_SOUGHT says what was looked
+# for, for a message when it is not found.
+function(kadrel_find_target_binutil variable tool doc)
+    find_program(${variable} NAMES ${TOOLCHAIN_PREFIX}-${tool} x86_64-w64-mingw32-${tool}
+                 DOC "${doc}")
+    set(sought x86_64-w64-mingw32-${tool})
+    if(CMAKE_HOST_WIN32)
+        get_filename_component(compiler_folder ${CMAKE_CXX_COMPILER} DIRECTORY)
+        find_program(${variable} NAMES ${tool} PATHS ${compiler_folder} NO_DEFAULT_PATH)
+        string(APPEND sought ", or ${tool} beside ${CMAKE_CXX_COMPILER}")
+    endif()
+    set(${variable}_SOUGHT "${sought}" PARENT_SCOPE)
+endfunction()
+
 install(TARGETS kadrel EXPORT kadrelTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -32,21 +50,13 @@ if(MSVC)
                   $<TARGET_PDB_FILE:kadrel-service>
             DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
 else()
-    find_program(KADREL_OBJCOPY NAMES ${TOOLCHAIN_PREFIX}-objcopy x86_64-w64-mingw32-objcopy
-                 DOC "GNU objcopy for the target, which splits the installed programs' debug information")
-    if(CMAKE_HOST_WIN32)
-        get_filename_component(compiler_folder ${CMAKE_CXX_COMPILER} DIRECTORY)
-        find_program(KADREL_OBJCOPY NAMES objcopy PATHS ${compiler_folder} NO_DEFAULT_PATH)
-    endif()
+    kadrel_find_target_binutil(KADREL_OBJCOPY objcopy
+        "GNU objcopy for the target, which splits the installed programs' debug information")
     if(KADREL_OBJCOPY)
         set(KADREL_DEBUG_INFORMATION split)
     else()
         set(KADREL_DEBUG_INFORMATION inside)
-        set(looked_for x86_64-w64-mingw32-objcopy)
-        if(CMAKE_HOST_WIN32)
-            string(APPEND looked_for ", or objcopy beside ${CMAKE_CXX_COMPILER}")
-        endif()
-        message(WARNING "No objcopy for the target was found (${looked_for}; KADREL_OBJCOPY): "
+        message(WARNING "No objcopy for the target was found (${KADREL_OBJCOPY_SOUGHT}; KADREL_OBJCOPY): "
                         "the package's programs keep their debug information inside, "
                         "unstripped, and its README.txt says so")
     endif()
