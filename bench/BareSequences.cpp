@@ -1,5 +1,6 @@
 #include "bench/BareSequences.h"
 
+#include "core/CompilerAttributes.h"
 #include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
 #include "protocol/ServiceProtocol.h"
@@ -63,8 +64,8 @@ private:
 // inline, as such a programmer writes it out in place: called, it would copy
 // the prefix at a length known only when it runs.
 using NameBlock = std::array<wchar_t, MAX_PATH>;
-[[gnu::always_inline]] inline void buildName(NameBlock& name, std::wstring_view prefix,
-                                             const wchar_t* text, std::size_t length) noexcept {
+KADREL_FORCE_INLINE inline void buildName(NameBlock& name, std::wstring_view prefix,
+                                          const wchar_t* text, std::size_t length) noexcept {
     std::memcpy(name.data(), prefix.data(), prefix.size() * sizeof(wchar_t));
     std::memcpy(name.data() + prefix.size(), text, length * sizeof(wchar_t));
     name[prefix.size() + length] = L'\0';

@@ -4,6 +4,7 @@
 #include "bench/BareSequences.h"
 #include "bench/LinkedCode.h"
 #include "bench/RaiseCount.h"
+#include "core/CompilerAttributes.h"
 #include "core/ObjectHeap.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
@@ -316,7 +317,7 @@ void measureHeapBlock(OwnCost& cost) {
 // The yardstick of a failure: the least one that an exception can report,
 // a std::runtime_error thrown by one frame and caught by the frame that
 // called it. Not inlined, so that the two are frames of their own.
-[[gnu::noinline]] void throwRuntimeError() {
+KADREL_NEVER_INLINE void throwRuntimeError() {
     throw std::runtime_error("kadrel-bench: the yardstick's failure");
 }
 

@@ -4,6 +4,7 @@
 #include "client/PipeName.h"
 #include "client/StatusPipe.h"
 #include "client/WideCopy.h"
+#include "core/CompilerAttributes.h"
 #include "core/InterfacePtr.h"
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
@@ -23,8 +24,8 @@ namespace {
 // trace entries, the printer's block and the handles are cleaned up by the
 // catching frame, while in a frame of its own each failure would raise one
 // more structured exception on its way out.
-[[gnu::always_inline]] inline CallOutcome queryStatus(const wchar_t* printerName,
-                                                      PrinterStatusRecord* statusRecord) {
+KADREL_FORCE_INLINE inline CallOutcome queryStatus(const wchar_t* printerName,
+                                                   PrinterStatusRecord* statusRecord) {
     static constexpr char traceName[] = "GetVornPrinterStatusW";
     if (printerName == nullptr || statusRecord == nullptr) {
         return {FALSE, ERROR_INVALID_PARAMETER};
@@ -65,7 +66,7 @@ extern "C" BOOL WINAPI GetVornPrinterStatusW(LPCWSTR printerName,
                                              PrinterStatusRecord* statusRecord) {
     // Forced inline, with queryStatus in it, into this frame, which holds
     // runExported's catch (why: see queryStatus).
-    return runExported([&]() __attribute__((always_inline)) {
+    return runExported([&]() KADREL_FORCE_INLINE {
         return com::VornDelvarine::client::queryStatus(printerName, statusRecord);
     });
 }

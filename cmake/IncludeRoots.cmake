@@ -1,13 +1,22 @@
 # kadrel_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> <folder> [SYSTEM])
-# Puts on <target>'s include path a folder of the build tree that holds a
-# single link to <folder>, made at configure time. A folder of the repository
-# is linked under the path it has there, so that an include of
+# Puts on <target>'s include path a folder of the build tree that holds, for
+# each header of <folder> and its subfolders, a forwarding header of one line
+# that includes it by its full path, made at configure time. A folder of the
+# repository is laid out under the path it has there, so that an include of
 # "tools/common/..." reaches tools/common and nothing that lies beside it
-# (tools/cli) can be reached through that path; a folder elsewhere, under its
-# own name (CLI/ and nlohmann/ of /usr/include, without Linux's own headers).
-# This is how every room of the house sees itself and what it builds on, and
-# nothing else. SYSTEM: warnings of those headers are not ours to make errors
-# of.
+# (tools/cli) can be reached through that path; a folder elsewhere, under
+# its own name (CLI/ and nlohmann/ of /usr/include, without Linux's own
+# headers). This is how every room of the house sees itself and what it
+# builds on, and nothing else. SYSTEM: warnings of those headers are not ours
+# to make errors of (GCC and clang take a header that a system header
+# includes for one too).
+# Forwarding headers work wherever the build runs, where links would not:
+# Windows makes a symbolic link only with Developer Mode on or for an
+# administrator. The compiler, its diagnostics, the debug information and
+# the coverage counts see each header under its own path. A header added to
+# the folder is found at the next build, which configures again; one taken
+# away loses its forwarder then.
+set(KADREL_HEADER_PATTERNS *.h *.hpp)
 function(kadrel_include_root target scope folder)
     cmake_parse_arguments(ARG "SYSTEM" "" "" ${ARGN})
     file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${folder})
@@ -15,14 +24,33 @@ function(kadrel_include_root target scope folder)
         get_filename_component(path ${folder} NAME)
     endif()
     set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
-    get_filename_component(parent ${root}/${path} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${folder} ${root}/${path} SYMBOLIC)
-    # A coverage build counts what is reached through the link under the
-    # folder's own path, as the code of the folder itself is counted.
-    if(KADREL_COVERAGE)
-        target_compile_options(kadrel_build_settings INTERFACE
-            -fprofile-prefix-map=${root}/${path}=${folder})
+    set(forwarders ${root}/${path})
+    # A tree configured before forwarders came holds a link to the folder
+    # here: it goes first, so that nothing below is done inside the folder.
+    if(IS_SYMLINK ${forwarders})
+        file(REMOVE ${forwarders})
+    endif()
+    list(TRANSFORM KADREL_HEADER_PATTERNS PREPEND ${folder}/ OUTPUT_VARIABLE patterns)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${folder} ${patterns})
+    file(MAKE_DIRECTORY ${forwarders})
+    set(made "")
+    foreach(header IN LISTS headers)
+        set(forwarder ${forwarders}/${header})
+        set(text "#include \"${folder}/${header}\"\n")
+        # Written only when its text changes, so that nothing rebuilds for it.
+        set(old "")
+        if(EXISTS ${forwarder})
+            file(READ ${forwarder} old)
+        endif()
+        if(NOT old STREQUAL text)
+            file(WRITE ${forwarder} "${text}")
+        endif()
+        list(APPEND made ${forwarder})
+    endforeach()
+    file(GLOB_RECURSE left LIST_DIRECTORIES false ${forwarders}/*)
+    list(REMOVE_ITEM left ${made})
+    if(left)
+        file(REMOVE ${left})
     endif()
     if(ARG_SYSTEM)
         target_include_directories(${target} SYSTEM ${scope} ${root})

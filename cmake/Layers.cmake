@@ -1,5 +1,16 @@
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRoots.cmake)
 
+# Each function and each datum of the layers' code in a section of its own,
+# so that the DLL's link leaves out what no export reaches (client/), and
+# the flag that builds a cold source for size; each in the compiler's words.
+if(MSVC)
+    set(KADREL_SECTION_FLAGS /Gy /Gw)
+    set(KADREL_SIZE_FLAG /O1)
+else()
+    set(KADREL_SECTION_FLAGS -ffunction-sections -fdata-sections)
+    set(KADREL_SIZE_FLAG -Os)
+endif()
+
 # kadrel_add_layer(<folder> [ON <layer folder>...] [HEADERS_ONLY])
 # Makes one of the library's layers in two targets:
 #   kadrel_<folder>_headers  what code of and on the layer may include:
@@ -25,7 +36,7 @@ function(kadrel_add_layer folder)
         set(layer kadrel_${folder})
         add_library(${layer} OBJECT)
         target_link_libraries(${layer} PUBLIC ${headers})
-        target_compile_options(${layer} PRIVATE -ffunction-sections -fdata-sections)
+        target_compile_options(${layer} PRIVATE ${KADREL_SECTION_FLAGS})
         if(KADREL_STRICT_WARNINGS)
             target_compile_options(${layer} PRIVATE ${KADREL_STRICT_WARNING_FLAGS})
         endif()
@@ -37,5 +48,5 @@ endfunction()
 # size rather than speed.
 function(kadrel_cold_sources layer)
     list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${layer} PROPERTIES COMPILE_OPTIONS -Os)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${layer} PROPERTIES COMPILE_OPTIONS ${KADREL_SIZE_FLAG})
 endfunction()

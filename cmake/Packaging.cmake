@@ -5,6 +5,24 @@
 # its target, in client/CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
+# kadrel_find_target_binutil(<variable> <tool> <what it is for>)
+# Finds GNU <tool> (objcopy, objdump) for the target, whichever GNU-style
+# compiler built the tree: the cross toolchain's x86_64-w64-mingw32-<tool>,
+# or on Windows the <tool> beside the compiler (MSYS2's); on Linux that
+# folder holds the machine's own. <variable>_SOUGHT says what was looked
+# for, for a message when it is not found.
+function(kadrel_find_target_binutil variable tool doc)
+    find_program(${variable} NAMES ${TOOLCHAIN_PREFIX}-${tool} x86_64-w64-mingw32-${tool}
+                 DOC "${doc}")
+    set(sought x86_64-w64-mingw32-${tool})
+    if(CMAKE_HOST_WIN32)
+        get_filename_component(compiler_folder ${CMAKE_CXX_COMPILER} DIRECTORY)
+        find_program(${variable} NAMES ${tool} PATHS ${compiler_folder} NO_DEFAULT_PATH)
+        string(APPEND sought ", or ${tool} beside ${CMAKE_CXX_COMPILER}")
+    endif()
+    set(${variable}_SOUGHT "${sought}" PARENT_SCOPE)
+endfunction()
+
 install(TARGETS kadrel EXPORT kadrelTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -19,22 +37,75 @@ install(TARGETS kadrel-cli kadrel-service RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 # .gnu_debuglink section, where gdb and other DWARF debuggers look for it, as
 # Windows libraries ship a release DLL and its symbols apart. The build
 # tree's programs keep theirs, for the tests' backtraces. GNU objcopy of the
-# target, whichever compiler built the tree.
-find_program(KADREL_OBJCOPY NAMES ${TOOLCHAIN_PREFIX}-objcopy x86_64-w64-mingw32-objcopy REQUIRED
-             DOC "GNU objcopy for the target, which splits the installed programs' debug information")
+# target splits it, whichever GNU-style compiler built the tree: the cross
+# toolchain's, or on Windows the one beside the compiler (MSYS2's). MSVC
+# keeps the debug information apart already, in a .pdb beside each program,
+# which is installed instead. A GNU build with no objcopy (or configured with
+# -DKADREL_OBJCOPY= empty) ships its programs whole, and says so here and in
+# the package's README.txt.
 set(KADREL_SPLIT_PROGRAMS kadrel.dll kadrel-cli.exe kadrel-service.exe)
-install(CODE "
-    foreach(program IN ITEMS ${KADREL_SPLIT_PROGRAMS})
-        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
-        message(STATUS \"Splitting off the debug information: \${file}.debug\")
-        execute_process(COMMAND \"${KADREL_OBJCOPY}\" --only-keep-debug \${file} \${file}.debug
-                        COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND \"${KADREL_OBJCOPY}\" --strip-all
-                                --add-gnu-debuglink=\${file}.debug \${file}
-                        COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()")
+if(MSVC)
+    set(KADREL_DEBUG_INFORMATION pdb)
+    install(FILES $<TARGET_PDB_FILE:kadrel> $<TARGET_PDB_FILE:kadrel-cli>
+                  $<TARGET_PDB_FILE:kadrel-service>
+            DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+else()
+    kadrel_find_target_binutil(KADREL_OBJCOPY objcopy
+        "GNU objcopy for the target, which splits the installed programs' debug information")
+    if(KADREL_OBJCOPY)
+        set(KADREL_DEBUG_INFORMATION split)
+    else()
+        set(KADREL_DEBUG_INFORMATION inside)
+        message(WARNING "No objcopy for the target was found (${KADREL_OBJCOPY_SOUGHT}; KADREL_OBJCOPY): "
+                        "the package's programs keep their debug information inside, "
+                        "unstripped, and its README.txt says so")
+    endif()
+endif()
+if(KADREL_DEBUG_INFORMATION STREQUAL "split")
+    install(CODE "
+        foreach(program IN ITEMS ${KADREL_SPLIT_PROGRAMS})
+            set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+            message(STATUS \"Splitting off the debug information: \${file}.debug\")
+            execute_process(COMMAND \"${KADREL_OBJCOPY}\" --only-keep-debug \${file} \${file}.debug
+                            COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(COMMAND \"${KADREL_OBJCOPY}\" --strip-all
+                                    --add-gnu-debuglink=\${file}.debug \${file}
+                            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()")
+endif()
 # A short usage text at the top of the tree, and so of the zip: what each
 # file is, how to build against it, how to try it without a printer.
+# Its lines for the import libraries and the debug information name what
+# this tree installs.
+set(KADREL_README_IMPORT_LIBRARIES "")
+if(MSVC)
+    string(APPEND KADREL_README_IMPORT_LIBRARIES
+        "  lib/kadrel.lib           the import library for MSVC\n")
+else()
+    string(APPEND KADREL_README_IMPORT_LIBRARIES
+        "  lib/libkadrel.dll.a      the import library for MinGW\n")
+    if(KADREL_MSVC_IMPORT_LIBRARY)
+        string(APPEND KADREL_README_IMPORT_LIBRARIES
+            "  lib/kadrel.lib           the import library for MSVC\n")
+    endif()
+endif()
+if(KADREL_DEBUG_INFORMATION STREQUAL "split")
+    string(CONCAT KADREL_README_DEBUG_INFORMATION
+        "  bin/*.debug              the debug information of each of the three, which\n"
+        "                           gdb finds through the program's debug link; not\n"
+        "                           needed to run them, and safe to leave out\n")
+elseif(KADREL_DEBUG_INFORMATION STREQUAL "pdb")
+    string(CONCAT KADREL_README_DEBUG_INFORMATION
+        "  bin/*.pdb                the debug information of each of the three, which\n"
+        "                           Visual Studio and WinDbg find beside the program;\n"
+        "                           not needed to run them, and safe to leave out\n")
+else()
+    string(CONCAT KADREL_README_DEBUG_INFORMATION
+        "  (no bin/*.debug)         the three carry their debug information inside,\n"
+        "                           unstripped: no objcopy was found to split it off\n"
+        "                           when this package was made (objcopy --strip-all\n"
+        "                           makes them smaller)\n")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageReadme.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)

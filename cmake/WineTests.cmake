@@ -1,30 +1,24 @@
-# Test programs run under Wine (the toolchain's emulator) in a Wine prefix of
-# this build tree's own. One wineserver is kept alive across the whole run:
-# without it every test pays Wine's start-up and CTest waits for the server's
-# grace period after each test. The toolchain file finds Wine's programs, and
-# the scripts take them from this tree's cache.
-if(NOT WINE64_EXECUTABLE OR NOT WINESERVER_EXECUTABLE)
-    message(FATAL_ERROR "The tests run under Wine, but wine64 or wineserver is missing: "
-                        "install the Debian package wine64 (scripts/install-deps.sh does)")
-endif()
-set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
-
-# Wine reports on its "virtual" channel an exception that it could not
-# deliver: a stack overflow with no stack left for the handlers, after which
-# the program ends with 0 or 1 and prints nothing else. That channel's errors
-# are on in every tree, and each is a failure line (cmake/Judge.cmake).
-# KADREL_WINE_HEAP_CHECKS turns on Wine's own heap checking for every test
-# program: freed blocks are filled, and every heap call validates the heap,
-# so that a read of freed memory or a corrupted block shows at once instead of
-# passing by luck. Wine reports what it finds on its "heap" channel.
-option(KADREL_WINE_HEAP_CHECKS "Run the tests with Wine's heap checks (WINEDEBUG warn+heap)" OFF)
-if(KADREL_WINE_HEAP_CHECKS)
-    set(KADREL_WINEDEBUG "-all,err+virtual,warn+heap")
+# How the test programs run. In a cross build they run under Wine (the
+# toolchain's emulator) in a Wine prefix of this build tree's own. One
+# wineserver is kept alive across the whole run: without it every test pays
+# Wine's start-up and CTest waits for the server's grace period after each
+# test. The toolchain file finds Wine's programs, and the scripts take them
+# from this tree's cache. A tree with no emulator (built on Windows itself,
+# with MSYS2's MinGW or with MSVC) runs them as they are: no Wine prefix, no
+# wine.start or wine.stop, and none of Wine's failure lines is ever printed.
+if(DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    set(KADREL_TESTS_UNDER_WINE TRUE)
+    if(NOT WINE64_EXECUTABLE OR NOT WINESERVER_EXECUTABLE)
+        message(FATAL_ERROR "The tests run under Wine, but wine64 or wineserver is missing: "
+                            "install the Debian package wine64 (scripts/install-deps.sh does)")
+    endif()
 else()
-    set(KADREL_WINEDEBUG "-all,err+virtual")
+    set(KADREL_TESTS_UNDER_WINE FALSE)
+    if(NOT CMAKE_HOST_WIN32)
+        message(STATUS "No emulator: the test programs run as they are, as on Windows, so this "
+                       "tree builds here but its tests cannot run here")
+    endif()
 endif()
-set(KADREL_TEST_ENVIRONMENT
-    "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=${KADREL_WINEDEBUG};DISPLAY=;WAYLAND_DISPLAY=")
 
 # How a test's verdict is read: cmake/Judge.cmake runs the test's command and
 # passes it only when it exited with 0 within its time limit, printed its
@@ -43,22 +37,52 @@ set(KADREL_JUDGE_GRACE 10)
 # ctest -j2 as on a CI machine and with -j15 there ("overloaded"), in the
 # normal and the sanitised tree alike, so that a test that hangs fails within
 # a minute instead of when the stand-in service's lifetime of 120 s runs out.
-# wine.start takes about 10 s on two cores when it makes a new prefix, 1 s
-# when the prefix exists. It leaves the desktop held (cmake/ReadyWine.sh).
-add_test(NAME wine.start
-    COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; exec sh \"$0\" \"$1\" \"$2\""
-            ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh ${WINE64_EXECUTABLE}
-            $<TARGET_FILE:kadrel-hold-desktop>)
-set_tests_properties(wine.start PROPERTIES
-    FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90)
 
-add_test(NAME wine.stop COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -k; exit 0")
-set_tests_properties(wine.stop PROPERTIES
-    FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 30)
+# The emulator that kadrel_add_test and the tests' scripts put in front of a
+# Windows program (empty where the programs run as they are); under Wine,
+# the environment of every test and the fixture of the tree's prefix.
+set(KADREL_TEST_EMULATOR "")
+if(KADREL_TESTS_UNDER_WINE)
+    set(KADREL_TEST_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(KADREL_TEST_FIXTURES wine)
+    set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
+
+    # Wine reports on its "virtual" channel an exception that it could not
+    # deliver: a stack overflow with no stack left for the handlers, after
+    # which the program ends with 0 or 1 and prints nothing else. That
+    # channel's errors are on in every tree, and each is a failure line
+    # (cmake/Judge.cmake). KADREL_WINE_HEAP_CHECKS turns on Wine's own heap
+    # checking for every test program: freed blocks are filled, and every heap
+    # call validates the heap, so that a read of freed memory or a corrupted
+    # block shows at once instead of passing by luck. Wine reports what it
+    # finds on its "heap" channel.
+    option(KADREL_WINE_HEAP_CHECKS "Run the tests with Wine's heap checks (WINEDEBUG warn+heap)" OFF)
+    if(KADREL_WINE_HEAP_CHECKS)
+        set(KADREL_WINEDEBUG "-all,err+virtual,warn+heap")
+    else()
+        set(KADREL_WINEDEBUG "-all,err+virtual")
+    endif()
+    set(KADREL_TEST_ENVIRONMENT
+        "WINEPREFIX=${KADREL_WINEPREFIX};WINEDEBUG=${KADREL_WINEDEBUG};DISPLAY=;WAYLAND_DISPLAY=")
+
+    # wine.start takes about 10 s on two cores when it makes a new prefix, 1 s
+    # when the prefix exists. It leaves the desktop held (cmake/ReadyWine.sh).
+    add_test(NAME wine.start
+        COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; exec sh \"$0\" \"$1\" \"$2\""
+                ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh ${WINE64_EXECUTABLE}
+                $<TARGET_FILE:kadrel-hold-desktop>)
+    set_tests_properties(wine.start PROPERTIES
+        FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90)
+
+    add_test(NAME wine.stop COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -k; exit 0")
+    set_tests_properties(wine.stop PROPERTIES
+        FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 30)
+endif()
 
 # kadrel_add_test(NAME <name> {COMMAND <program> | HOST_COMMAND <command>} [<argument>...]
 #                 [TIMEOUT <seconds>] [ENDS_WITH <regex>] [FAILS_FOR <regex>])
-# A test run in the tree's Wine prefix and judged by cmake/Judge.cmake: it
+# A test run in the tree's Wine prefix (if it has one) and judged by
+# cmake/Judge.cmake: it
 # passes when its command exited with 0 within TIMEOUT seconds (by default
 # KADREL_DEFAULT_TEST_TIMEOUT), printed a line that matches ENDS_WITH (by
 # default KADREL_GTEST_SUMMARY: a GoogleTest program) and printed no failure
@@ -82,7 +106,7 @@ function(kadrel_add_test)
         if(TARGET ${program})
             set(program $<TARGET_FILE:${program}>)
         endif()
-        set(command ${CMAKE_CROSSCOMPILING_EMULATOR} ${program} ${ARG_COMMAND})
+        set(command ${KADREL_TEST_EMULATOR} ${program} ${ARG_COMMAND})
     else()
         set(command ${ARG_HOST_COMMAND})
     endif()
@@ -97,10 +121,11 @@ function(kadrel_add_test)
     endif()
     math(EXPR ctest_limit "${ARG_TIMEOUT} + ${KADREL_JUDGE_GRACE}")
     add_test(NAME ${ARG_NAME} COMMAND ${command})
-    set_tests_properties(${ARG_NAME} PROPERTIES
-        FIXTURES_REQUIRED wine
-        ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}"
-        TIMEOUT ${ctest_limit})
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ctest_limit})
+    if(KADREL_TESTS_UNDER_WINE)
+        set_tests_properties(${ARG_NAME} PROPERTIES
+            FIXTURES_REQUIRED ${KADREL_TEST_FIXTURES} ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}")
+    endif()
     # A limit set later with set_tests_properties would not reach the judge.
     # A deferred call reads its variables when it runs: they are put in now.
     cmake_language(EVAL CODE

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompilerAttributes.h"
 #include "core/IRefCounted2.h"
 #include "core/InterfaceNotSupportedException.h"
 
@@ -81,8 +82,8 @@ private:
 // of its own it would cost the constructor's exception one more structured
 // exception raised on its way out.
 template <class I, class Class, class... Args>
-[[gnu::always_inline]] inline InterfacePtr<I> createInterface(StackTraceManager& trace,
-                                                              Args&&... args) {
+KADREL_FORCE_INLINE inline InterfacePtr<I> createInterface(StackTraceManager& trace,
+                                                           Args&&... args) {
     return InterfacePtr<I>(new (trace) Class(trace, std::forward<Args>(args)...));
 }
 

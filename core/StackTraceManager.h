@@ -86,10 +86,12 @@ Exception exceptionAt(const StackTraceManager& caller, const char* name, std::ui
 
 // The temporary manager for one statement of a traced function: it names the
 // function through the function's own static `traceName` text and carries the
-// statement's line. The one macro of the code base. A function taking the
-// line as a default argument of __builtin_LINE() (GCC's and clang's) would
-// get the caller's line too, but every statement would then pass its
-// function's name as well; the macro picks up both, so that a traced
-// statement reads TRACE_ENTRY(manager) and cannot name another function.
+// statement's line. The code base's one macro beside the compilers' own
+// spellings of a few attributes (core/CompilerAttributes.h). A function
+// taking the line as a default argument of __builtin_LINE() (GCC's and
+// clang's) would get the caller's line too, but every statement would then
+// pass its function's name as well; the macro picks up both, so that a
+// traced statement reads TRACE_ENTRY(manager) and cannot name another
+// function.
 #define TRACE_ENTRY(manager)                                                                       \
     ::com::VornDelvarine::StackTraceManager((manager).getStackTrace(), traceName, __LINE__).self()

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio> // __MINGW_PRINTF_FORMAT, the C runtime's printf format
+#include "core/CompilerAttributes.h"
 
 namespace com::VornDelvarine::test {
 
@@ -19,8 +19,7 @@ namespace com::VornDelvarine::test {
 // and ends the program at once with exitUnexpectedCall. The description is
 // formatted in place (printf's format, at most 511 characters), so that a
 // call made while allocations fail can still be reported.
-void reportUnexpectedCall(const char* format, ...) noexcept
-    __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+void reportUnexpectedCall(const char* format, ...) noexcept KADREL_PRINTF_FORMAT(1, 2);
 
 using UnexpectedCallReporter = void (*)(const char* description) noexcept;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompilerAttributes.h"
 #include "core/RefCounted.h"
 #include "spooler/IWin32Printer.h"
 #include "spooler/UniquePrinterHandle.h"
@@ -20,7 +21,7 @@ public:
     // more structured exception raised for each frame that has a cleanup to
     // run (this one has the trace entry and the handle member). Inlined, they
     // are cleanups of the catching frame, which costs none.
-    [[gnu::always_inline]] Win32Printer(StackTraceManager& trace, const wchar_t* printerName) {
+    KADREL_FORCE_INLINE Win32Printer(StackTraceManager& trace, const wchar_t* printerName) {
         static constexpr char traceName[] =
             "com::VornDelvarine::win32api::Win32Printer::Win32Printer";
         Win32API_OpenPrinter(TRACE_ENTRY(trace), printerName, printer.put(), &rawFullAccess);

@@ -2,10 +2,11 @@
 # kadrel.dll exports exactly the names listed in kadrel.def, carries a
 # version resource and takes at most SIZE_LIMIT bytes (0: any size); every
 # program of bin/ imports system DLLs only (and kadrel.dll), so that the tree
-# runs on a clean Windows, and carries no debug information, only the name of
-# the file beside it that holds it.
+# runs on a clean Windows, and, where its debug information was split off
+# (DEBUG_INFORMATION "split"), carries none, only the name of the file beside
+# it that holds it.
 #   cmake -DOBJDUMP=<objdump> -DDEF=<kadrel.def> -DBIN_DIR=<bin> -DSIZE_LIMIT=<bytes>
-#         -P CheckDllShape.cmake
+#         -DDEBUG_INFORMATION=<split|inside> -P CheckDllShape.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectFiles.cmake)
 
 # Brackets would group CMake list elements: objdump's "[   0]" become "<   0>".
@@ -22,16 +23,18 @@ file(GLOB programs ${BIN_DIR}/*.dll ${BIN_DIR}/*.exe)
 foreach(program IN LISTS programs)
     read_private_headers(${program} headers)
     get_filename_component(name ${program} NAME)
-    execute_process(COMMAND ${OBJDUMP} -h ${program} OUTPUT_VARIABLE sections
-                    COMMAND_ERROR_IS_FATAL ANY)
-    if(sections MATCHES " (\\.debug_[a-z_]+) ")
-        message(FATAL_ERROR "${name} carries debug information (${CMAKE_MATCH_1})")
-    endif()
-    if(NOT sections MATCHES " \\.gnu_debuglink ")
-        message(FATAL_ERROR "${name} names no file of debug information (.gnu_debuglink)")
-    endif()
-    if(NOT EXISTS ${program}.debug)
-        message(FATAL_ERROR "${name}.debug, its debug information, is missing")
+    if(DEBUG_INFORMATION STREQUAL "split")
+        execute_process(COMMAND ${OBJDUMP} -h ${program} OUTPUT_VARIABLE sections
+                        COMMAND_ERROR_IS_FATAL ANY)
+        if(sections MATCHES " (\\.debug_[a-z_]+) ")
+            message(FATAL_ERROR "${name} carries debug information (${CMAKE_MATCH_1})")
+        endif()
+        if(NOT sections MATCHES " \\.gnu_debuglink ")
+            message(FATAL_ERROR "${name} names no file of debug information (.gnu_debuglink)")
+        endif()
+        if(NOT EXISTS ${program}.debug)
+            message(FATAL_ERROR "${name}.debug, its debug information, is missing")
+        endif()
     endif()
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
     foreach(import IN LISTS imports)

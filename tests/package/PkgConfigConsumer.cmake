@@ -1,13 +1,13 @@
 # Builds consumer/main.c with the MinGW compiler and nothing but the flags
 # that pkg-config gives for kadrel, as a MinGW or MSYS2 user builds it, and
-# runs it under Wine beside kadrel.dll. The tree is first copied elsewhere, so
+# runs it beside kadrel.dll, under the tree's emulator (Wine) where it has one. The tree is first copied elsewhere, so
 # that flags which still name the installed prefix fail the test: the
 # pkg-config file must find the tree from its own place.
 #   cmake -DPKG_CONFIG=<pkg-config> -DCOMPILER=<MinGW C compiler>
 #         [-DCOMPILER_FLAGS=<what the compiler needs for the target, comma-separated>]
 #         -DSOURCE=<main.c>
 #         -DBINARY_DIR=<dir> -DPREFIX=<installed tree> -DVERSION=<version>
-#         -DWINE=<wine64> -P PkgConfigConsumer.cmake
+#         [-DEMULATOR=<wine64>] -P PkgConfigConsumer.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectFiles.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/RunConsumer.cmake)
 
@@ -52,4 +52,4 @@ string(REPLACE "," ";" compiler_flags "${COMPILER_FLAGS}")
 execute_process(
     COMMAND ${COMPILER} ${compiler_flags} -std=c11 -Wall -Wextra -Wpedantic -Werror ${SOURCE} -o ${program} ${flags}
     COMMAND_ERROR_IS_FATAL ANY)
-kadrel_run_consumer(${program} ${WINE})
+kadrel_run_consumer(${program} ${EMULATOR})

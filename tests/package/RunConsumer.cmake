@@ -1,10 +1,11 @@
-# kadrel_run_consumer(<program> <wine64>)
-# Runs a build of consumer/main.c under Wine and fails the running script
-# unless it exits with 0 and prints its closing line, which it does when
-# every call gave its documented result and last error. Its output is shown,
-# so that the test's verdict rules see a crash report in it.
-function(kadrel_run_consumer program wine)
-    execute_process(COMMAND ${wine} ${program} RESULT_VARIABLE exit_code OUTPUT_VARIABLE output)
+# kadrel_run_consumer(<program> [<emulator>])
+# Runs a build of consumer/main.c, under the emulator (Wine) when one is
+# given, and fails the running script unless it exits with 0 and prints its
+# closing line, which it does when every call gave its documented result and
+# last error. Its output is shown, so that the test's verdict rules see a
+# crash report in it.
+function(kadrel_run_consumer program)
+    execute_process(COMMAND ${ARGN} ${program} RESULT_VARIABLE exit_code OUTPUT_VARIABLE output)
     message(STATUS "${output}")
     get_filename_component(name ${program} NAME)
     if(NOT exit_code EQUAL 0)

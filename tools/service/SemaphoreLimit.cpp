@@ -17,13 +17,20 @@ struct SemaphoreBasicInformation {
 };
 constexpr int semaphoreBasicInformation = 0;
 
+// NT_SUCCESS, which MinGW-w64's winternl.h defines and the Windows SDK's
+// does not: a status succeeded unless it is an error or a warning, the two
+// kinds with the top bit set.
+constexpr bool succeeded(NTSTATUS status) noexcept {
+    return status >= 0;
+}
+
 } // namespace
 
 std::optional<LONG> maximumCountOf(HANDLE semaphore) noexcept {
     SemaphoreBasicInformation information{};
     const NTSTATUS status = ::NtQuerySemaphore(semaphore, semaphoreBasicInformation, &information,
                                                sizeof(information), nullptr);
-    if (!NT_SUCCESS(status)) {
+    if (!succeeded(status)) {
         ::SetLastError(::RtlNtStatusToDosError(status));
         return std::nullopt;
     }
