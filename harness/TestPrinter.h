@@ -6,10 +6,12 @@ namespace com::VornDelvarine::test {
 
 // A spooler printer on a given port for the length of a test; registered
 // idempotently (a printer left by an earlier run is reused or moved to the
-// port) and removed again at the end.
+// port) and removed again at the end, with its port when the registration
+// added it: a port that was there before is someone else's and stays.
 class TestPrinter {
 public:
-    // Throws std::system_error when the spooler refuses.
+    // Throws std::system_error when the spooler refuses, and
+    // kadrel::tools::DriverUnavailable when no driver fits.
     TestPrinter(std::wstring name, const std::wstring& port);
     TestPrinter(const TestPrinter&) = delete;
     TestPrinter& operator=(const TestPrinter&) = delete;
@@ -19,6 +21,8 @@ public:
 
 private:
     std::wstring name_;
+    std::wstring port_;
+    bool portAdded_;
 };
 
 } // namespace com::VornDelvarine::test
