@@ -70,6 +70,24 @@ BOOL answerList(std::size_t count, Texts texts, Fill fill, BYTE* buffer, DWORD s
     return TRUE;
 }
 
+// A list of records of one name each (PORT_INFO_1W, DRIVER_INFO_1W), which
+// the fake gives at level 1 only.
+template <class Info>
+BOOL answerNames(const char* function, const char* kind, const std::vector<std::wstring>& names,
+                 DWORD level, BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) noexcept {
+    if (level != 1) {
+        reportUnexpectedCall("%s at level %lu: the spooler fake lists %s at level 1 only", function,
+                             level, kind);
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    return answerList<Info>(
+        names.size(),
+        [&](std::size_t i) { return std::array<const wchar_t*, 1>{names[i].c_str()}; },
+        [](Info& info, const std::array<wchar_t*, 1>& texts) { info.pName = texts[0]; }, buffer,
+        size, needed, returned);
+}
+
 // Whether `names` holds `name`, as the spooler compares its names.
 bool listed(const std::vector<std::wstring>& names, const wchar_t* name) noexcept {
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& each) {
@@ -627,17 +645,8 @@ BOOL WINAPI FakeSpooler::enumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DW
     if (fake->uniform) {
         return fake->answerUniformly(fake->uniform->result, needed);
     }
-    if (level != 1) {
-        reportUnexpectedCall(
-            "EnumPortsW at level %lu: the spooler fake lists ports at level 1 only", level);
-        ::SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    return answerList<PORT_INFO_1W>(
-        fake->ports.size(),
-        [&](std::size_t i) { return std::array<const wchar_t*, 1>{fake->ports[i].c_str()}; },
-        [](PORT_INFO_1W& info, const std::array<wchar_t*, 1>& texts) { info.pName = texts[0]; },
-        buffer, size, needed, returned);
+    return answerNames<PORT_INFO_1W>("EnumPortsW", "ports", fake->ports, level, buffer, size,
+                                     needed, returned);
 }
 
 BOOL WINAPI FakeSpooler::enumPrinterDrivers(LPWSTR server, LPWSTR environment, DWORD level,
@@ -653,18 +662,8 @@ BOOL WINAPI FakeSpooler::enumPrinterDrivers(LPWSTR server, LPWSTR environment, D
     if (fake->uniform) {
         return fake->answerUniformly(fake->uniform->result, needed);
     }
-    if (level != 1) {
-        reportUnexpectedCall("EnumPrinterDriversW at level %lu: the spooler fake lists drivers at "
-                             "level 1 only",
-                             level);
-        ::SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    return answerList<DRIVER_INFO_1W>(
-        fake->drivers.size(),
-        [&](std::size_t i) { return std::array<const wchar_t*, 1>{fake->drivers[i].c_str()}; },
-        [](DRIVER_INFO_1W& info, const std::array<wchar_t*, 1>& texts) { info.pName = texts[0]; },
-        buffer, size, needed, returned);
+    return answerNames<DRIVER_INFO_1W>("EnumPrinterDriversW", "drivers", fake->drivers, level,
+                                       buffer, size, needed, returned);
 }
 
 BOOL WINAPI FakeSpooler::addPrinterDriver(LPWSTR server, DWORD level, LPBYTE record) {
