@@ -1,10 +1,13 @@
 #include "harness/FakeSpooler.h"
 
 #include "harness/UnexpectedCall.h"
+#include "tools/common/SameName.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cwchar>
+#include <tuple>
 
 namespace com::VornDelvarine::test {
 namespace {
@@ -23,6 +26,73 @@ constexpr int handleCount = 64;
 std::uint64_t bitOf(HANDLE printer) noexcept {
     const std::uintptr_t index = numberOf(printer) - handleBase;
     return index < handleCount ? std::uint64_t{1} << index : 0;
+}
+
+// A list as the spooler writes it: `count` records of `Info`, then the texts
+// they point to. `texts(i)` gives the texts of record i (an array of
+// pointers, null for none), and `fill(record, placed)` points the record at
+// its texts as placed in the answer.
+template <class Info, class Texts, class Fill>
+BOOL answerList(std::size_t count, Texts texts, Fill fill, BYTE* buffer, DWORD size, DWORD* needed,
+                DWORD* returned) noexcept {
+    constexpr std::size_t perRecord = std::tuple_size_v<decltype(texts(0))>;
+    std::size_t bytes = count * sizeof(Info);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const wchar_t* text : texts(i)) {
+            bytes += text != nullptr ? (std::wcslen(text) + 1) * sizeof(wchar_t) : 0;
+        }
+    }
+    *needed = static_cast<DWORD>(bytes);
+    *returned = 0;
+    if (count == 0) {
+        return TRUE;
+    }
+    if (buffer == nullptr || size < bytes) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<Info*>(buffer);
+    auto* at = reinterpret_cast<wchar_t*>(buffer + count * sizeof(Info));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<wchar_t*, perRecord> placed{};
+        const auto source = texts(i);
+        for (std::size_t t = 0; t < perRecord; ++t) {
+            if (source[t] != nullptr) {
+                placed[t] = at;
+                at = std::copy(source[t], source[t] + std::wcslen(source[t]), at);
+                *at++ = L'\0';
+            }
+        }
+        info[i] = Info{};
+        fill(info[i], placed);
+    }
+    *returned = static_cast<DWORD>(count);
+    return TRUE;
+}
+
+// A list of records of one name each (PORT_INFO_1W, DRIVER_INFO_1W), which
+// the fake gives at level 1 only.
+template <class Info>
+BOOL answerNames(const char* function, const char* kind, const std::vector<std::wstring>& names,
+                 DWORD level, BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) noexcept {
+    if (level != 1) {
+        reportUnexpectedCall("%s at level %lu: the spooler fake lists %s at level 1 only", function,
+                             level, kind);
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    return answerList<Info>(
+        names.size(),
+        [&](std::size_t i) { return std::array<const wchar_t*, 1>{names[i].c_str()}; },
+        [](Info& info, const std::array<wchar_t*, 1>& texts) { info.pName = texts[0]; }, buffer,
+        size, needed, returned);
+}
+
+// Whether `names` holds `name`, as the spooler compares its names.
+bool listed(const std::vector<std::wstring>& names, const wchar_t* name) noexcept {
+    return std::any_of(names.begin(), names.end(), [&](const std::wstring& each) {
+        return kadrel::tools::sameIgnoringCase(each, name);
+    });
 }
 
 } // namespace
@@ -52,6 +122,12 @@ FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
     tools.closePrinter = &closePrinter;
     tools.getPrinter = &getPrinter;
     tools.enumPrinters = &enumPrinters;
+    tools.enumPrinterDrivers = &enumPrinterDrivers;
+    tools.addPrinterDriver = &addPrinterDriver;
+    tools.enumPorts = &enumPorts;
+    tools.xcvData = &xcvData;
+    tools.addPrinter = &addPrinter;
+    tools.deletePrinter = &deletePrinter;
 }
 
 FakeSpooler::~FakeSpooler() {
@@ -179,8 +255,18 @@ Value FakeSpooler::answerUniformly(Value value, DWORD* needed) const noexcept {
     return value;
 }
 
-BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
-                             bool printerLevel2) const noexcept {
+std::size_t FakeSpooler::listedIndexOf(HANDLE printer) const noexcept {
+    const std::uintptr_t index = numberOf(printer) - handleBase;
+    if (index >= handleCount) {
+        return printers.size();
+    }
+    const std::wstring& name = handlePrinters_[index];
+    return static_cast<std::size_t>(std::find(printers.begin(), printers.end(), name) -
+                                    printers.begin());
+}
+
+BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed, bool printerLevel2,
+                             const wchar_t* port) const noexcept {
     if (isSizeQuery(buffer, size) && sizeQueryError != ERROR_INSUFFICIENT_BUFFER) {
         ::SetLastError(sizeQueryError);
         return FALSE;
@@ -198,6 +284,7 @@ BOOL FakeSpooler::answerInfo(BYTE* buffer, DWORD size, DWORD* needed,
     if (printerLevel2) {
         reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPortName =
             withoutPortName       ? nullptr
+            : port != nullptr     ? const_cast<LPWSTR>(port)
             : portName != nullptr ? const_cast<LPWSTR>(portName)
                                   : reinterpret_cast<LPWSTR>(buffer + textOffset);
     }
@@ -275,6 +362,11 @@ BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DE
         *std::copy_n(datatype, typeLength, fake->openedDatatype_.begin()) = L'\0';
         fake->openedAccess_ = defaults != nullptr ? defaults->DesiredAccess : 0;
     }
+    // A name of the print server's objects starts with the server's, which
+    // is none for the local one.
+    if (name[0] == L',') {
+        return fake->openMonitor(name, printer, defaults);
+    }
     if (!fake->enterWithoutPrinter("OpenPrinterW",
                                    {numberOf(name), numberOf(printer), numberOf(defaults)})) {
         return FALSE;
@@ -291,20 +383,70 @@ BOOL WINAPI FakeSpooler::openPrinter(LPWSTR name, LPHANDLE printer, LPPRINTER_DE
         ::SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    const std::vector<std::wstring>& known = fake->printers;
+    if (fake->knowsListedPrintersOnly &&
+        std::find(known.begin(), known.end(), name) == known.end()) {
+        ::SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const HANDLE given = fake->giveHandle();
+    if (given == nullptr) {
+        return FALSE;
+    }
+    if (fake->knowsListedPrintersOnly) {
+        fake->handlePrinters_[numberOf(given) - handleBase] = name;
+    }
+    *printer = given;
+    return TRUE;
+}
+
+HANDLE FakeSpooler::giveHandle() noexcept {
     // The lowest number free, as a closed handle's value may come again.
     int index = 0;
-    while (index < handleCount && (fake->openMask_ & std::uint64_t{1} << index) != 0) {
+    while (index < handleCount && (openMask_ & std::uint64_t{1} << index) != 0) {
         ++index;
     }
     if (index == handleCount) {
         ::SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return nullptr;
+    }
+    ++opened_;
+    openMask_ |= std::uint64_t{1} << index;
+    givenMask_ |= std::uint64_t{1} << index;
+    lastOpened_ = reinterpret_cast<HANDLE>(handleBase + static_cast<std::uintptr_t>(index));
+    return lastOpened_;
+}
+
+BOOL FakeSpooler::openMonitor(LPWSTR name, LPHANDLE monitor,
+                              LPPRINTER_DEFAULTSW defaults) noexcept {
+    if (std::wcscmp(name, L",XcvMonitor Local Port") != 0) {
+        reportUnexpectedCall("OpenPrinterW(\"%ls\"): of the print server's objects, the spooler "
+                             "fake plays the Local Port monitor only",
+                             name);
+        ::SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
-    ++fake->opened_;
-    fake->openMask_ |= std::uint64_t{1} << index;
-    fake->givenMask_ |= std::uint64_t{1} << index;
-    fake->lastOpened_ = reinterpret_cast<HANDLE>(handleBase + static_cast<std::uintptr_t>(index));
-    *printer = fake->lastOpened_;
+    if (!enterWithoutPrinter(localPortMonitor,
+                             {numberOf(name), numberOf(monitor), numberOf(defaults)})) {
+        return FALSE;
+    }
+    if (uniform) {
+        const BOOL opened = answerUniformly(uniform->result);
+        if (opened) {
+            *monitor = uniformPrinter;
+            uniformPrinterOpen_ = true;
+        }
+        return opened;
+    }
+    const HANDLE given = giveHandle();
+    if (given == nullptr) {
+        return FALSE;
+    }
+    monitorMask_ |= bitOf(given);
+    if (defaults != nullptr && (defaults->DesiredAccess & SERVER_ACCESS_ADMINISTER) != 0) {
+        administerMask_ |= bitOf(given);
+    }
+    *monitor = given;
     return TRUE;
 }
 
@@ -326,6 +468,8 @@ BOOL WINAPI FakeSpooler::closePrinter(HANDLE printer) {
     // A close takes the handle whatever else is scripted: no failure of
     // ClosePrinter leaves a handle open.
     fake->openMask_ &= ~bitOf(printer);
+    fake->monitorMask_ &= ~bitOf(printer);
+    fake->administerMask_ &= ~bitOf(printer);
     ++fake->closed_;
     ::SetLastError(0);
     return TRUE;
@@ -371,8 +515,14 @@ BOOL WINAPI FakeSpooler::getPrinter(HANDLE printer, DWORD level, LPBYTE buffer, 
     if (fake == nullptr) {
         return FALSE;
     }
-    return fake->uniform ? fake->answerUniformly(fake->uniform->result, needed)
-                         : fake->answerInfo(buffer, size, needed, level == 2);
+    if (fake->uniform) {
+        return fake->answerUniformly(fake->uniform->result, needed);
+    }
+    const std::size_t listed = fake->listedIndexOf(printer);
+    const wchar_t* const port = fake->knowsListedPrintersOnly && listed < fake->printerPorts.size()
+                                    ? fake->printerPorts[listed].c_str()
+                                    : nullptr;
+    return fake->answerInfo(buffer, size, needed, level == 2, port);
 }
 
 BOOL WINAPI FakeSpooler::setPrinter(HANDLE printer, DWORD level, LPBYTE record, DWORD command) {
@@ -422,7 +572,22 @@ DWORD WINAPI FakeSpooler::getPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR 
 }
 
 BOOL WINAPI FakeSpooler::deletePrinter(HANDLE printer) {
-    return plainCall("DeletePrinter", printer);
+    FakeSpooler* const fake = entered("DeletePrinter", printer);
+    if (fake == nullptr) {
+        return FALSE;
+    }
+    if (fake->uniform) {
+        return fake->answerUniformly(fake->uniform->result);
+    }
+    const std::size_t listed = fake->listedIndexOf(printer);
+    if (fake->knowsListedPrintersOnly && listed < fake->printers.size()) {
+        fake->printers.erase(fake->printers.begin() + static_cast<std::ptrdiff_t>(listed));
+        if (listed < fake->printerPorts.size()) {
+            fake->printerPorts.erase(fake->printerPorts.begin() +
+                                     static_cast<std::ptrdiff_t>(listed));
+        }
+    }
+    return TRUE;
 }
 
 BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
@@ -434,8 +599,9 @@ BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPB
         return FALSE;
     }
     FakeSpooler& fake = *found;
-    if (level != 4) {
-        reportUnexpectedCall("EnumPrintersW at level %lu: the spooler fake lists at level 4 only",
+    if (level != 2 && level != 4) {
+        reportUnexpectedCall("EnumPrintersW at level %lu: the spooler fake lists at levels 2 and 4 "
+                             "only",
                              level);
         ::SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
@@ -444,30 +610,193 @@ BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPB
         ::SetLastError(fake.listError);
         return FALSE;
     }
-    // The records, then the names they point to, as the spooler lays them out.
-    const std::size_t records = fake.printers.size() * sizeof(PRINTER_INFO_4W);
-    std::size_t bytes = records;
-    for (const std::wstring& printer : fake.printers) {
-        bytes += (printer.size() + 1) * sizeof(wchar_t);
+    if (level == 4) {
+        return answerList<PRINTER_INFO_4W>(
+            fake.printers.size(),
+            [&](std::size_t i) { return std::array<const wchar_t*, 1>{fake.printers[i].c_str()}; },
+            [](PRINTER_INFO_4W& info, const std::array<wchar_t*, 1>& texts) {
+                info = {texts[0], nullptr, PRINTER_ATTRIBUTE_LOCAL};
+            },
+            buffer, size, needed, returned);
     }
-    *needed = static_cast<DWORD>(bytes);
-    *returned = 0;
-    if (fake.printers.empty()) {
-        return TRUE;
-    }
-    if (buffer == nullptr || size < bytes) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return answerList<PRINTER_INFO_2W>(
+        fake.printers.size(),
+        [&](std::size_t i) {
+            return std::array<const wchar_t*, 2>{
+                fake.printers[i].c_str(),
+                i < fake.printerPorts.size() ? fake.printerPorts[i].c_str() : nullptr};
+        },
+        [](PRINTER_INFO_2W& info, const std::array<wchar_t*, 2>& texts) {
+            info.pPrinterName = texts[0];
+            info.pPortName = texts[1];
+            info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        },
+        buffer, size, needed, returned);
+}
+
+BOOL WINAPI FakeSpooler::enumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size,
+                                   LPDWORD needed, LPDWORD returned) {
+    FakeSpooler* const fake = alive("EnumPortsW");
+    if (fake == nullptr ||
+        !fake->enterWithoutPrinter("EnumPortsW", {numberOf(server), level, numberOf(buffer), size,
+                                                  numberOf(needed), numberOf(returned)})) {
         return FALSE;
     }
-    auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buffer);
-    auto* text = reinterpret_cast<wchar_t*>(buffer + records);
-    for (const std::wstring& printer : fake.printers) {
-        *info++ = {text, nullptr, PRINTER_ATTRIBUTE_LOCAL};
-        text = std::copy(printer.begin(), printer.end(), text);
-        *text++ = L'\0';
+    if (fake->uniform) {
+        return fake->answerUniformly(fake->uniform->result, needed);
     }
-    *returned = static_cast<DWORD>(fake.printers.size());
+    return answerNames<PORT_INFO_1W>("EnumPortsW", "ports", fake->ports, level, buffer, size,
+                                     needed, returned);
+}
+
+BOOL WINAPI FakeSpooler::enumPrinterDrivers(LPWSTR server, LPWSTR environment, DWORD level,
+                                            LPBYTE buffer, DWORD size, LPDWORD needed,
+                                            LPDWORD returned) {
+    FakeSpooler* const fake = alive("EnumPrinterDriversW");
+    if (fake == nullptr ||
+        !fake->enterWithoutPrinter("EnumPrinterDriversW",
+                                   {numberOf(server), numberOf(environment), level,
+                                    numberOf(buffer), size, numberOf(needed)})) {
+        return FALSE;
+    }
+    if (fake->uniform) {
+        return fake->answerUniformly(fake->uniform->result, needed);
+    }
+    return answerNames<DRIVER_INFO_1W>("EnumPrinterDriversW", "drivers", fake->drivers, level,
+                                       buffer, size, needed, returned);
+}
+
+BOOL WINAPI FakeSpooler::addPrinterDriver(LPWSTR server, DWORD level, LPBYTE record) {
+    FakeSpooler* const fake = alive("AddPrinterDriverW");
+    if (fake == nullptr || !fake->enterWithoutPrinter(
+                               "AddPrinterDriverW", {numberOf(server), level, numberOf(record)})) {
+        return FALSE;
+    }
+    if (fake->uniform) {
+        return fake->answerUniformly(fake->uniform->result);
+    }
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(record);
+    if (level != 3 || driver == nullptr || driver->pName == nullptr) {
+        reportUnexpectedCall("AddPrinterDriverW at level %lu: the spooler fake installs a driver "
+                             "from a level-3 record with its name only",
+                             level);
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (listed(fake->drivers, driver->pName)) {
+        ::SetLastError(ERROR_PRINTER_DRIVER_ALREADY_INSTALLED);
+        return FALSE;
+    }
+    fake->drivers.emplace_back(driver->pName);
     return TRUE;
+}
+
+HANDLE WINAPI FakeSpooler::addPrinter(LPWSTR server, DWORD level, LPBYTE record) {
+    FakeSpooler* const fake = alive("AddPrinterW");
+    if (fake == nullptr ||
+        !fake->enterWithoutPrinter("AddPrinterW", {numberOf(server), level, numberOf(record)})) {
+        return nullptr;
+    }
+    if (fake->uniform) {
+        const BOOL added = fake->answerUniformly(fake->uniform->result);
+        fake->uniformPrinterOpen_ = fake->uniformPrinterOpen_ || added;
+        return added ? uniformPrinter : nullptr;
+    }
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(record);
+    if (level != 2 || info == nullptr || info->pPrinterName == nullptr ||
+        info->pPortName == nullptr || info->pDriverName == nullptr) {
+        reportUnexpectedCall("AddPrinterW at level %lu: the spooler fake adds a printer from a "
+                             "level-2 record with a name, a port and a driver only",
+                             level);
+        ::SetLastError(ERROR_INVALID_LEVEL);
+        return nullptr;
+    }
+    if (fake->knowsListedPrintersOnly && listed(fake->printers, info->pPrinterName)) {
+        ::SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+        return nullptr;
+    }
+    if (!listed(fake->drivers, info->pDriverName)) {
+        ::SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    if (!listed(fake->ports, info->pPortName)) {
+        ::SetLastError(ERROR_UNKNOWN_PORT);
+        return nullptr;
+    }
+    const HANDLE printer = fake->giveHandle();
+    if (printer == nullptr) {
+        return nullptr;
+    }
+    fake->added.push_back({info->pPrinterName, info->pPortName, info->pDriverName});
+    if (fake->knowsListedPrintersOnly) {
+        fake->printerPorts.resize(fake->printers.size());
+        fake->printers.emplace_back(info->pPrinterName);
+        fake->printerPorts.emplace_back(info->pPortName);
+        fake->handlePrinters_[numberOf(printer) - handleBase] = info->pPrinterName;
+    }
+    return printer;
+}
+
+BOOL WINAPI FakeSpooler::xcvData(HANDLE monitor, PCWSTR command, PBYTE input, DWORD inputSize,
+                                 PBYTE output, DWORD outputSize, PDWORD needed, PDWORD status) {
+    FakeSpooler* const fake = entered("XcvDataW", monitor,
+                                      {numberOf(command), numberOf(input), inputSize,
+                                       numberOf(output), outputSize, numberOf(status)});
+    if (fake == nullptr) {
+        return FALSE;
+    }
+    if (fake->uniform) {
+        if (status != nullptr) {
+            *status = fake->uniform->status;
+        }
+        return fake->answerUniformly(fake->uniform->result, needed);
+    }
+    const std::uint64_t bit = bitOf(monitor);
+    const bool adds = command != nullptr && std::wcscmp(command, L"AddPort") == 0;
+    const bool deletes = command != nullptr && std::wcscmp(command, L"DeletePort") == 0;
+    // The port name with its NUL, and no NUL before it.
+    const auto* port = reinterpret_cast<const wchar_t*>(input);
+    const std::size_t units = inputSize / sizeof(wchar_t);
+    const bool onePort = port != nullptr && inputSize % sizeof(wchar_t) == 0 && units != 0 &&
+                         std::wmemchr(port, L'\0', units) == port + units - 1;
+    if ((fake->monitorMask_ & bit) == 0) {
+        reportUnexpectedCall("XcvDataW(%p): a printer's handle, not one of the Local Port monitor",
+                             monitor);
+    } else if (!adds && !deletes) {
+        reportUnexpectedCall("XcvDataW(\"%ls\"): the spooler fake's Local Port monitor plays "
+                             "AddPort and DeletePort only",
+                             command != nullptr ? command : L"(null)");
+    } else if (!onePort) {
+        reportUnexpectedCall("XcvDataW(\"%ls\") with %lu bytes of input: not one port name with "
+                             "its NUL, its size counting the NUL",
+                             command, inputSize);
+    } else if (needed == nullptr || status == nullptr) {
+        reportUnexpectedCall("XcvDataW(\"%ls\") without a place for the size needed or the "
+                             "monitor's status",
+                             command);
+    } else {
+        *needed = 0;
+        if ((fake->administerMask_ & bit) == 0) {
+            *status = ERROR_ACCESS_DENIED;
+        } else if (fake->portStatus) {
+            *status = *fake->portStatus;
+        } else {
+            std::vector<std::wstring>& ports = fake->ports;
+            const auto found = std::find_if(ports.begin(), ports.end(), [&](const std::wstring& p) {
+                return kadrel::tools::sameIgnoringCase(p, port);
+            });
+            *status = adds ? (found != ports.end() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS)
+                           : (found == ports.end() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+            if (*status == ERROR_SUCCESS && adds) {
+                ports.emplace_back(port);
+            } else if (*status == ERROR_SUCCESS) {
+                ports.erase(found);
+            }
+        }
+        return TRUE;
+    }
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
 }
 
 } // namespace com::VornDelvarine::test

@@ -62,13 +62,27 @@ struct UniformSpoolerAnswer {
 //     library's own code: OpenPrinterW and ClosePrinter of its one handle
 //     succeed, and the level-2 record of GetPrinterW holds `portName` alone.
 //
+// Recording, it also plays what registering a printer asks of the spooler
+// (tools/common/PrinterRegistration.h), as Windows answers it: the installed
+// drivers, the ports, the Local Port monitor's commands that add and delete
+// ports, and AddPrinterW, which takes only an installed driver and a port
+// that it lists. Unlike the other calls, these change its lists, and so may
+// allocate.
+//
 // In every part it reports (UnexpectedCall.h) each call it does not expect: a
 // call with a printer handle that it never gave out or that was closed
 // already (a second close among them), one it cannot answer as the spooler
-// would (OpenPrinterW of no name, the print server's handle; a printer list
-// at a level other than 4; instant, any call but the three it plays, a
-// second printer open at once, a record at a level other than 2), and any
-// call after its end; and at its end, every printer handle still open.
+// would (OpenPrinterW of no name, the print server's handle, or of a server
+// object but the Local Port monitor; a printer list at a level other than 2
+// or 4, a list of ports or drivers at a level other than 1; a driver
+// installed from a record other than a named level-3 one, a printer added
+// from one other than a level-2 one with a name, a port and a driver; an
+// XcvDataW through a printer's handle, with a command other than AddPort
+// and DeletePort, without its status, or whose input is not one port name
+// with its NUL, its size in bytes counting the NUL; instant, any call but
+// the three it plays, a second printer open at once, a record at a level
+// other than 2), and any call after its end; and at its end, every printer
+// handle still open.
 class FakeSpooler : private CurrentFake<FakeSpooler> {
 public:
     enum class Mode { recording, instant };
@@ -111,6 +125,49 @@ public:
     // this error when it is not 0.
     std::vector<std::wstring> printers;
     DWORD listError = 0;
+
+    // EnumPrintersW at level 2: the port of each of `printers`, in order; a
+    // printer past its end has none.
+    std::vector<std::wstring> printerPorts;
+    // When set, the spooler knows the printers of `printers` only, each on
+    // its port of `printerPorts`: OpenPrinterW of any other printer fails
+    // with ERROR_INVALID_PRINTER_NAME, as for one that is not there; the
+    // level-2 record of one gives its port; AddPrinterW adds its printer to
+    // them (and fails with ERROR_PRINTER_ALREADY_EXISTS for one there) and
+    // DeletePrinter takes its printer off them. Unset, any printer opens.
+    bool knowsListedPrintersOnly = false;
+
+    // The spooler's ports, as EnumPortsW lists them at level 1. The Local
+    // Port monitor's AddPort and DeletePort (XcvDataW through a handle that
+    // OpenPrinterW gives for ",XcvMonitor Local Port") add to them and take
+    // from them, their names compared without regard to case, as the
+    // spooler compares them: an AddPort of a port there answers the status
+    // ERROR_ALREADY_EXISTS, and a DeletePort of one that is not there
+    // ERROR_FILE_NOT_FOUND, as Wine's monitor does. Through a handle opened
+    // without SERVER_ACCESS_ADMINISTER both answer ERROR_ACCESS_DENIED, as
+    // the monitor does on Windows.
+    std::vector<std::wstring> ports;
+    // When set, every AddPort and DeletePort answers this status and changes
+    // nothing.
+    std::optional<DWORD> portStatus;
+    // The name that an OpenPrinterW of the Local Port monitor is logged and
+    // scripted to fail under, apart from the opens of printers.
+    static constexpr char localPortMonitor[] = "OpenPrinterW of the Local Port monitor";
+
+    // The installed drivers, as EnumPrinterDriversW lists them at level 1;
+    // AddPrinterDriverW adds its driver to them, or fails with
+    // ERROR_PRINTER_DRIVER_ALREADY_INSTALLED for one there.
+    std::vector<std::wstring> drivers;
+
+    // What each AddPrinterW that succeeded asked for. It fails, as Windows
+    // does, with ERROR_UNKNOWN_PRINTER_DRIVER for a driver that is not in
+    // `drivers` and ERROR_UNKNOWN_PORT for a port that is not in `ports`.
+    struct AddedPrinter {
+        std::wstring name;
+        std::wstring port;
+        std::wstring driver;
+    };
+    std::vector<AddedPrinter> added;
 
     // GetPrinterDataExW: the status and size of the size query, the value's
     // length when it is filled, its type and its bytes.
@@ -168,6 +225,11 @@ private:
     // when the call is not to be answered further.
     static FakeSpooler* entered(const char* function, HANDLE printer,
                                 SpoolerArguments arguments = {}) noexcept;
+    // A new printer handle, counted as opened; null, with the thread's last
+    // error set, when every handle is open.
+    HANDLE giveHandle() noexcept;
+    // OpenPrinterW of the print server's object `name`, once recorded.
+    BOOL openMonitor(LPWSTR name, LPHANDLE monitor, LPPRINTER_DEFAULTSW defaults) noexcept;
     // A call that only succeeds or fails, once logged.
     static BOOL plainCall(const char* function, HANDLE printer,
                           SpoolerArguments arguments = {}) noexcept;
@@ -175,7 +237,12 @@ private:
     template <class Value>
     Value answerUniformly(Value value, DWORD* needed = nullptr) const noexcept;
     // The size query or the fill of GetPrinterW and GetJobW, once logged.
-    BOOL answerInfo(BYTE* buffer, DWORD size, DWORD* needed, bool printerLevel2) const noexcept;
+    // `port`, when given, is the record's port name.
+    BOOL answerInfo(BYTE* buffer, DWORD size, DWORD* needed, bool printerLevel2,
+                    const wchar_t* port = nullptr) const noexcept;
+    // Knowing the listed printers only, the index in `printers` of the
+    // printer that `printer` was opened for; none past the end.
+    std::size_t listedIndexOf(HANDLE printer) const noexcept;
 
     static BOOL WINAPI openInstantly(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
     static BOOL WINAPI closeInstantly(HANDLE printer);
@@ -200,6 +267,15 @@ private:
     static BOOL WINAPI deletePrinter(HANDLE printer);
     static BOOL WINAPI enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer,
                                     DWORD size, LPDWORD needed, LPDWORD returned);
+    static BOOL WINAPI enumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size,
+                                 LPDWORD needed, LPDWORD returned);
+    static BOOL WINAPI enumPrinterDrivers(LPWSTR server, LPWSTR environment, DWORD level,
+                                          LPBYTE buffer, DWORD size, LPDWORD needed,
+                                          LPDWORD returned);
+    static BOOL WINAPI addPrinterDriver(LPWSTR server, DWORD level, LPBYTE record);
+    static HANDLE WINAPI addPrinter(LPWSTR server, DWORD level, LPBYTE record);
+    static BOOL WINAPI xcvData(HANDLE monitor, PCWSTR command, PBYTE input, DWORD inputSize,
+                               PBYTE output, DWORD outputSize, PDWORD needed, PDWORD status);
 
     SpoolerCallsOverride override_;
     ToolSpoolerOverride toolsOverride_;
@@ -210,6 +286,10 @@ private:
     // The handles open, and those ever given out, by their index.
     std::uint64_t openMask_ = 0;
     std::uint64_t givenMask_ = 0;
+    // The open handles of the Local Port monitor, and those of them opened
+    // with SERVER_ACCESS_ADMINISTER.
+    std::uint64_t monitorMask_ = 0;
+    std::uint64_t administerMask_ = 0;
     bool uniformPrinterOpen_ = true;
     int opened_ = 0;
     int closed_ = 0;
@@ -218,6 +298,9 @@ private:
     std::array<wchar_t, 256> openedName_{};
     ACCESS_MASK openedAccess_ = 0;
     std::array<wchar_t, 32> openedDatatype_{};
+    // Knowing the listed printers only, the printer each handle was opened
+    // for, by the handle's index.
+    std::array<std::wstring, 64> handlePrinters_{};
 };
 
 } // namespace com::VornDelvarine::test

@@ -4,12 +4,15 @@
 
 namespace com::VornDelvarine::test {
 
-TestPrinter::TestPrinter(std::wstring name, const std::wstring& port) : name_(std::move(name)) {
-    kadrel::tools::registerPrinter(name_, port);
-}
+TestPrinter::TestPrinter(std::wstring name, const std::wstring& port)
+    : name_(std::move(name)), port_(port),
+      portAdded_(kadrel::tools::registerPrinter(name_, port_).portAdded) {}
 
 TestPrinter::~TestPrinter() {
     kadrel::tools::unregisterPrinter(name_);
+    if (portAdded_) {
+        kadrel::tools::removeAddedPort(port_);
+    }
 }
 
 } // namespace com::VornDelvarine::test

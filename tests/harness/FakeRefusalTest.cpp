@@ -202,6 +202,25 @@ HANDLE openPrinter() {
     return printer;
 }
 
+wchar_t driverName[] = L"kadrel harness driver";
+wchar_t portName[] = L"KADREL99:";
+
+HANDLE openLocalPortMonitor() {
+    wchar_t name[] = L",XcvMonitor Local Port";
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE monitor = nullptr;
+    kadrel::tools::spoolerApi().openPrinter(name, &monitor, &administer);
+    return monitor;
+}
+
+// A Local Port monitor's command on portName, of `size` bytes of input.
+void portCommand(HANDLE monitor, const wchar_t* command, DWORD size) {
+    DWORD needed = 0;
+    DWORD status = 0;
+    kadrel::tools::spoolerApi().xcvData(monitor, command, reinterpret_cast<BYTE*>(portName), size,
+                                        nullptr, 0, &needed, &status);
+}
+
 BOOL readPrinter(HANDLE printer, DWORD level = 2) {
     DWORD needed = 0;
     return win32api::spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
@@ -255,15 +274,90 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              win32api::spoolerCalls().openPrinter(nullptr, &server, nullptr);
          },
          {"OpenPrinterW of no name: the spooler fake plays printers, not the print server"}},
-        {"a printer list at level 2",
+        {"a printer list at level 1",
          [] {
              const FakeSpooler spooler;
              DWORD needed = 0;
              DWORD count = 0;
-             kadrel::tools::spoolerApi().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0,
+             kadrel::tools::spoolerApi().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0,
                                                       &needed, &count);
          },
-         {"EnumPrintersW at level 2: the spooler fake lists at level 4 only"}},
+         {"EnumPrintersW at level 1: the spooler fake lists at levels 2 and 4 only"}},
+        {"a registration's calls: lists read, a driver installed, a port added and deleted, a "
+         "printer added",
+         [] {
+             FakeSpooler spooler;
+             const kadrel::tools::SpoolerApi& tools = kadrel::tools::spoolerApi();
+             DWORD needed = 0;
+             DWORD count = 0;
+             tools.enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+             tools.enumPorts(nullptr, 1, nullptr, 0, &needed, &count);
+             tools.enumPrinterDrivers(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+             DRIVER_INFO_3W driver{};
+             driver.pName = driverName;
+             tools.addPrinterDriver(nullptr, 3, reinterpret_cast<BYTE*>(&driver));
+             const HANDLE monitor = openLocalPortMonitor();
+             portCommand(monitor, L"AddPort", sizeof(portName));
+             PRINTER_INFO_2W info{};
+             info.pPrinterName = printerName;
+             info.pPortName = portName;
+             info.pDriverName = driverName;
+             tools.closePrinter(tools.addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+             portCommand(monitor, L"DeletePort", sizeof(portName));
+             tools.closePrinter(monitor);
+         },
+         {}},
+        {"lists of ports and drivers at level 2",
+         [] {
+             const FakeSpooler spooler;
+             DWORD needed = 0;
+             DWORD count = 0;
+             kadrel::tools::spoolerApi().enumPorts(nullptr, 2, nullptr, 0, &needed, &count);
+             kadrel::tools::spoolerApi().enumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0,
+                                                            &needed, &count);
+         },
+         {"EnumPortsW at level 2: the spooler fake lists ports at level 1 only",
+          "EnumPrinterDriversW at level 2: the spooler fake lists drivers at level 1 only"}},
+        {"a driver from a level-2 record, a printer from a level-1 one",
+         [] {
+             const FakeSpooler spooler;
+             DRIVER_INFO_2W driver{};
+             driver.pName = driverName;
+             kadrel::tools::spoolerApi().addPrinterDriver(nullptr, 2,
+                                                          reinterpret_cast<BYTE*>(&driver));
+             PRINTER_INFO_1W info{};
+             kadrel::tools::spoolerApi().addPrinter(nullptr, 1, reinterpret_cast<BYTE*>(&info));
+         },
+         {"AddPrinterDriverW at level 2: the spooler fake installs a driver from a level-3 record "
+          "with its name only",
+          "AddPrinterW at level 1: the spooler fake adds a printer from a level-2 record with a "
+          "name, a port and a driver only"}},
+        {"a server object but the Local Port monitor",
+         [] {
+             const FakeSpooler spooler;
+             HANDLE monitor = nullptr;
+             wchar_t name[] = L",XcvMonitor Standard TCP/IP Port";
+             kadrel::tools::spoolerApi().openPrinter(name, &monitor, nullptr);
+         },
+         {"OpenPrinterW(\",XcvMonitor Standard TCP/IP Port\"): of the print server's objects, "
+          "the spooler fake plays the Local Port monitor only"}},
+        {"the monitor's commands wrong: through a printer's handle, another command, a port "
+         "name without its NUL",
+         [] {
+             const FakeSpooler spooler;
+             const HANDLE printer = openPrinter();
+             portCommand(printer, L"AddPort", sizeof(portName));
+             win32api::spoolerCalls().closePrinter(printer);
+             const HANDLE monitor = openLocalPortMonitor();
+             portCommand(monitor, L"ConfigurePortUI", sizeof(portName));
+             portCommand(monitor, L"AddPort", sizeof(portName) - sizeof(wchar_t));
+             kadrel::tools::spoolerApi().closePrinter(monitor);
+         },
+         {"XcvDataW(0000000000007000): a printer's handle, not one of the Local Port monitor",
+          "XcvDataW(\"ConfigurePortUI\"): the spooler fake's Local Port monitor plays AddPort "
+          "and DeletePort only",
+          "XcvDataW(\"AddPort\") with 18 bytes of input: not one port name with its NUL, its "
+          "size counting the NUL"}},
         {"a printer never closed",
          [] {
              const FakeSpooler spooler;

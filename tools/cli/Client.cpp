@@ -1,12 +1,12 @@
 #include "tools/cli/Client.h"
 
 #include "ToolVersion.h"
+#include "tools/cli/AddPrinterCommand.h"
 #include "tools/cli/CommandLine.h"
 #include "tools/cli/Diagnose.h"
 #include "tools/cli/ExitCode.h"
 #include "tools/cli/LibraryVersion.h"
 #include "tools/cli/Usage.h"
-#include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SystemText.h"
 #include "tools/common/Utf8.h"
@@ -39,23 +39,6 @@ ExitCode printVersion(Console& console) {
     console.out("kadrel.dll " + utf8(library.version) + " loaded from " + utf8(library.path) +
                 "\n");
     return ExitCode::success;
-}
-
-ExitCode addPrinter(const AddPrinterArguments& arguments, Console& console) {
-    const std::string name = inQuotes(arguments.name);
-    try {
-        const Registration done = registerPrinter(arguments.name, arguments.port);
-        console.out("printer " + name + " on port " + inQuotes(arguments.port) + ": " +
-                    (done == Registration::added            ? "added"
-                     : done == Registration::alreadyPresent ? "already present"
-                                                            : "registered again on this port") +
-                    "\n");
-        return ExitCode::success;
-    } catch (const std::system_error& failure) {
-        console.out("cannot register printer " + name + ": " + failure.what() + " failed, error " +
-                    std::to_string(failure.code().value()) + "\n");
-        return ExitCode::callFailed;
-    }
 }
 
 ExitCode run(const Command& command, Console& console) {

@@ -78,6 +78,7 @@ public:
         printers_->add_flag("--json", json_);
 
         addPrinter_ = app_.add_subcommand("add-printer");
+        driver_ = addPrinter_->add_option("--driver", driverName_);
         addPrinter_->add_option("NAME", name_)->required();
         addPrinter_->add_option("PORT", port_)->required();
 
@@ -137,7 +138,11 @@ private:
             return PrintersArguments{json_};
         }
         if (addPrinter_->parsed()) {
-            return AddPrinterArguments{fromWtf8(name_), fromWtf8(port_)};
+            AddPrinterArguments parsed{fromWtf8(name_), fromWtf8(port_), {}};
+            if (driver_->count() != 0) {
+                parsed.driver = fromWtf8(driverName_);
+            }
+            return parsed;
         }
         return help();
     }
@@ -224,7 +229,8 @@ private:
     CLI::Option* timeout_;
     CLI::Option* diagnosedPrinter_;
     CLI::Option* diagnosedPort_;
-    std::string printer_, port_, file_, parameter_, name_, helpTopic_;
+    CLI::Option* driver_;
+    std::string printer_, port_, file_, parameter_, name_, driverName_, helpTopic_;
     double watchSeconds_ = 0;
     double timeoutSeconds_ = 0;
     std::uint32_t queries_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/cli/AddPrinterCommand.h"
 #include "tools/cli/Printers.h"
 #include "tools/cli/StatusCommand.h"
 #include "tools/cli/UploadCommand.h"
@@ -19,10 +20,6 @@ struct DiagnoseArguments {
     // Exactly one of the two.
     std::optional<std::wstring> printer;
     std::optional<std::wstring> port;
-};
-struct AddPrinterArguments {
-    std::wstring name;
-    std::wstring port;
 };
 
 using Command = std::variant<HelpRequest, VersionRequest, StatusArguments, UploadArguments,

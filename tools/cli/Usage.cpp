@@ -50,9 +50,14 @@ const Section sections[] = {
       --json             prints one JSON array: for each printer its name,
                          port, statusPipe, uploadPipe and uploadSemaphore
 )"},
-    {"add-printer", R"(  kadrel-cli add-printer NAME PORT
-      registers a printer on PORT; idempotent. Under Wine only: it
-      installs and uses Wine's PostScript driver (wineps.drv)
+    {"add-printer", R"(  kadrel-cli add-printer [--driver NAME] NAME PORT
+      registers a printer on PORT; idempotent. A PORT that the spooler
+      does not list is added first, as a local port. Its driver is the
+      first installed of "Microsoft Print To PDF", "Microsoft XPS Document
+      Writer v4", "Microsoft Software Printer Driver", "Generic / Text
+      Only" and Wine's PostScript driver (installed under Wine). It needs
+      administrator rights: on Windows, an elevated prompt
+      --driver NAME      registers it with this installed driver instead
 )"},
     {"help", R"(  kadrel-cli help [COMMAND] | COMMAND --help | --help | -h
       this page, or one command's part of it

@@ -1,6 +1,10 @@
 #include "tools/common/PrinterRegistration.h"
 
+#include "tools/common/KnownPrinters.h"
+#include "tools/common/LocalPorts.h"
+#include "tools/common/PrinterDrivers.h"
 #include "tools/common/PrinterHandle.h"
+#include "tools/common/SameName.h"
 #include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemError.h"
@@ -8,50 +12,80 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include <cstdint>
+#include <exception>
+#include <string_view>
 #include <system_error>
-#include <utility>
-#include <vector>
 
 namespace kadrel::tools {
 namespace {
 
-// Wine's own driver, which every Wine prefix has. Windows has no wineps.drv:
-// there AddPrinterDriverW fails, and so does the registration.
-constexpr wchar_t driverName[] = L"Wine PostScript Driver";
-constexpr wchar_t driverFile[] = L"wineps.drv";
-constexpr wchar_t environment[] = L"Windows x64";
+// The printer `name` as it is looked up: for use, the right that reading its
+// port needs, so that a printer present already is found without the
+// rights that changing it needs. None when the spooler does not know it;
+// any other refusal is thrown.
+PrinterHandle existingPrinter(const std::wstring& name) {
+    PrinterHandle printer = PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    if (!printer && ::GetLastError() != ERROR_INVALID_PRINTER_NAME) {
+        throwLastError("OpenPrinterW");
+    }
+    return printer;
+}
 
 // Full access: registration replaces and deletes printers.
 PrinterHandle openPrinter(const std::wstring& name) noexcept {
     return PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
 }
 
-void installDriver() {
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<wchar_t*>(driverName);
-    driver.pEnvironment = const_cast<wchar_t*>(environment);
-    driver.pDriverPath = const_cast<wchar_t*>(driverFile);
-    driver.pDataFile = const_cast<wchar_t*>(driverFile);
-    driver.pConfigFile = const_cast<wchar_t*>(driverFile);
-    if (!::AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
-        ::GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
-        throwLastError("AddPrinterDriverW");
+void deletePrinter(const std::wstring& name) {
+    const PrinterHandle printer = openPrinter(name);
+    if (!printer) {
+        throwLastError("OpenPrinterW");
+    }
+    if (!spoolerApi().deletePrinter(printer.get())) {
+        throwLastError("DeletePrinter");
     }
 }
 
-void addPrinter(const std::wstring& name, const std::wstring& port) {
+void addPrinter(const std::wstring& name, const std::wstring& port, const std::wstring& driver) {
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<wchar_t*>(name.c_str());
     info.pPortName = const_cast<wchar_t*>(port.c_str());
-    info.pDriverName = const_cast<wchar_t*>(driverName);
+    info.pDriverName = const_cast<wchar_t*>(driver.c_str());
     info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
-    const PrinterHandle added(::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    const PrinterHandle added(spoolerApi().addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
     if (!added) {
         throwLastError("AddPrinterW");
     }
+}
+
+// Whether a printer's port names, one or several separated by commas, hold
+// `port`.
+bool holdsPort(std::wstring_view ports, std::wstring_view port) noexcept {
+    if (sameIgnoringCase(ports, port)) {
+        return true;
+    }
+    while (!ports.empty()) {
+        const std::size_t comma = ports.find(L',');
+        if (sameIgnoringCase(ports.substr(0, comma), port)) {
+            return true;
+        }
+        ports.remove_prefix(comma == std::wstring_view::npos ? ports.size() : comma + 1);
+    }
+    return false;
+}
+
+// Whether a printer the spooler knows is on `port`; none, with the last
+// error set, when its printers cannot be listed.
+std::optional<bool> printerOnPort(const std::wstring& port) {
+    bool found = false;
+    const bool listed = forEachKnownPrinter<PRINTER_INFO_2W>(2, [&](const PRINTER_INFO_2W& info) {
+        found = found || (info.pPortName != nullptr && holdsPort(info.pPortName, port));
+    });
+    if (!listed) {
+        return std::nullopt;
+    }
+    return found;
 }
 
 } // namespace
@@ -71,26 +105,67 @@ std::optional<std::wstring> portOf(const PrinterHandle& printer) {
     return std::wstring(info->pPortName);
 }
 
-Registration registerPrinter(const std::wstring& name, const std::wstring& port) {
-    installDriver();
+Registered registerPrinter(const std::wstring& name, const std::wstring& port,
+                           const std::optional<std::wstring>& driver) {
+    Registered done;
     // Looked up first: Wine's AddPrinterW accepts a name that exists already.
-    Registration outcome = Registration::added;
-    if (const PrinterHandle existing = openPrinter(name)) {
+    bool present = false;
+    if (const PrinterHandle existing = existingPrinter(name)) {
         if (portOf(existing) == port) {
-            return Registration::alreadyPresent;
+            done.outcome = Registration::alreadyPresent;
+            return done;
         }
-        if (!::DeletePrinter(existing.get())) {
-            throwLastError("DeletePrinter");
-        }
-        outcome = Registration::portChanged;
+        present = true;
     }
-    addPrinter(name, port);
-    return outcome;
+    // The driver before the port, so that a printer without a driver leaves
+    // no port behind, and both before a printer present is deleted.
+    done.driver = chooseDriver(driver);
+    // From the port's look-up to the printer on it, as one step among the
+    // tools' own registrations and removals.
+    const PortsLock lock;
+    done.portAdded = !spoolerListsPort(port) && addLocalPort(port);
+    try {
+        if (present) {
+            deletePrinter(name);
+            done.outcome = Registration::portChanged;
+        }
+        addPrinter(name, port, done.driver);
+    } catch (...) {
+        if (done.portAdded) {
+            // The failure is what the caller is told; the port is only
+            // taken back as far as it can be.
+            try {
+                deleteLocalPort(port);
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+    return done;
 }
 
 bool unregisterPrinter(const std::wstring& name) noexcept {
     const PrinterHandle printer = openPrinter(name);
-    return printer && ::DeletePrinter(printer.get());
+    return printer && spoolerApi().deletePrinter(printer.get());
+}
+
+bool removeAddedPort(const std::wstring& port) noexcept {
+    try {
+        const PortsLock lock;
+        const std::optional<bool> inUse = printerOnPort(port);
+        if (!inUse) {
+            return false;
+        }
+        if (!*inUse && spoolerListsPort(port)) {
+            deleteLocalPort(port);
+        }
+        return true;
+    } catch (const std::system_error& failure) {
+        ::SetLastError(static_cast<DWORD>(failure.code().value()));
+    } catch (const std::exception&) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return false;
 }
 
 } // namespace kadrel::tools

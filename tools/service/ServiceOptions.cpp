@@ -3,6 +3,7 @@
 #include "protocol/ServiceProtocol.h"
 #include "tools/common/Numbers.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SameName.h"
 #include "tools/common/Utf8.h"
 
 #include <algorithm>
@@ -146,12 +147,6 @@ Bytes parseReply(std::wstring_view option, std::wstring_view description,
     } catch (const std::invalid_argument& wrong) {
         refuse(utf8(option) + ": " + wrong.what());
     }
-}
-
-// Pipe names, unlike semaphore names, do not tell case apart.
-bool sameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The arguments after the program's name, taken in order; "--option=value"

@@ -24,7 +24,7 @@ TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
              {"usage:", "kadrel-cli status [--json] [--watch SECONDS [--count N]] PRINTER",
               "kadrel-cli upload [--timeout SECONDS] PORT FILE PARAMETER",
               "kadrel-cli diagnose PRINTER", "kadrel-cli diagnose --port PORT",
-              "kadrel-cli printers [--json]", "kadrel-cli add-printer NAME PORT",
+              "kadrel-cli printers [--json]", "kadrel-cli add-printer [--driver NAME] NAME PORT",
               "exit codes:", "0  success", "1  the call failed", "2  wrong command line",
               "3  timed out", "130  interrupted"}) {
             EXPECT_TRUE(contains(run.out, part)) << part;
@@ -43,7 +43,9 @@ TEST(CliHelp, ACommandsHelpIsItsOwnPart) {
         {{L"help", L"upload"}, "kadrel-cli upload [--timeout SECONDS]", "kadrel-cli status"},
         {{L"diagnose", L"-h"}, "kadrel-cli diagnose --port PORT", "kadrel-cli printers"},
         {{L"printers", L"--help"}, "kadrel-cli printers [--json]", "kadrel-cli diagnose"},
-        {{L"add-printer", L"--help"}, "kadrel-cli add-printer NAME PORT", "kadrel-cli status"},
+        {{L"add-printer", L"--help"},
+         "kadrel-cli add-printer [--driver NAME] NAME PORT",
+         "kadrel-cli status"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(typed(row.arguments));
@@ -74,6 +76,8 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         {{L"status"}, "kadrel-cli status: PRINTER is required"},
         {{L"upload", L"PORT", L"FILE"}, "kadrel-cli upload: PARAMETER is required"},
         {{L"add-printer", L"NAME"}, "kadrel-cli add-printer: PORT is required"},
+        {{L"add-printer", L"NAME", L"PORT", L"--driver"},
+         "kadrel-cli add-printer: --driver: 1 required TEXT missing"},
         {{L"diagnose"}, "kadrel-cli diagnose: PRINTER or --port PORT is required"},
         {{L"status", L"printer", L"other"}, "kadrel-cli status: extra argument \"other\""},
         {{L"upload", L"P", L"F", L"X", L"Y"}, "kadrel-cli upload: extra argument \"Y\""},

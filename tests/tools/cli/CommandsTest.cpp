@@ -8,15 +8,20 @@
 #include "harness/TestPrinter.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/BoundedCall.h"
+#include "tools/common/LocalPorts.h"
+#include "tools/common/PrinterHandle.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SpoolerBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,26 +224,67 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
         << json.out;
 }
 
+// The port and the driver of a printer as the spooler has them, read past
+// the registration; none when it cannot be opened or read.
+struct PrinterRecord {
+    std::wstring port;
+    std::wstring driver;
+};
+std::optional<PrinterRecord> recordOf(const std::wstring& name) {
+    const PrinterHandle printer = PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    if (!printer) {
+        return std::nullopt;
+    }
+    const std::optional<SpoolerBlock> block =
+        readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return ::GetPrinterW(printer.get(), 2, buffer, size, needed);
+        });
+    if (!block || block->empty()) {
+        return std::nullopt;
+    }
+    const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(block->data());
+    return PrinterRecord{info.pPortName != nullptr ? info.pPortName : L"",
+                         info.pDriverName != nullptr ? info.pDriverName : L""};
+}
+
+// Under Wine's spooler, which lists no port that was not added and takes a
+// printer on any: each port is added and listed, the printer is on it with
+// the driver that the line names, and the ports that were added go with the
+// printer.
 TEST(CliAddPrinter, RegistersOnceAndAgainOnAnotherPort) {
     const std::wstring name = uniqueName(L"added");
     const std::wstring port = uniqueName(L"added-port");
     const std::wstring otherPort = uniqueName(L"added-other-port");
+    // Ports of this run's own, which it may delete at its end.
+    ASSERT_FALSE(spoolerListsPort(port));
+    ASSERT_FALSE(spoolerListsPort(otherPort));
     const std::string start = "printer \"" + utf8(name) + "\" on port \"";
     const struct {
         const std::wstring& port;
         std::string said;
+        bool namesDriver;
     } steps[] = {
-        {port, "added"},
-        {port, "already present"},
-        {otherPort, "registered again on this port"},
+        {port, "added", true},
+        {port, "already present", false},
+        {otherPort, "registered again on this port", true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.said);
         const ToolRun run = runCli({L"add-printer", name, step.port});
         EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
-        EXPECT_EQ(run.out, start + utf8(step.port) + "\": " + step.said + "\n");
+        const std::optional<PrinterRecord> record = recordOf(name);
+        ASSERT_TRUE(record) << "the printer cannot be read";
+        EXPECT_EQ(record->port, step.port);
+        EXPECT_TRUE(spoolerListsPort(step.port));
+        EXPECT_EQ(run.out,
+                  start + utf8(step.port) + "\": " + step.said +
+                      (step.namesDriver ? " with driver " + inQuotes(record->driver) : "") + "\n");
     }
     EXPECT_TRUE(unregisterPrinter(name));
+    EXPECT_TRUE(removeAddedPort(port));
+    EXPECT_TRUE(removeAddedPort(otherPort));
+    EXPECT_FALSE(spoolerListsPort(port));
+    EXPECT_FALSE(spoolerListsPort(otherPort));
 }
 
 } // namespace

@@ -141,15 +141,25 @@ kadrel::tools::PrinterHandle ownHandle(const std::wstring& name) noexcept {
 
 class WineSpooler : public FrameworkTest {
 protected:
-    static void SetUpTestSuite() { kadrel::tools::registerPrinter(printerName(), portName()); }
+    static void SetUpTestSuite() {
+        portAdded() = kadrel::tools::registerPrinter(printerName(), portName()).portAdded;
+    }
     static void TearDownTestSuite() {
         kadrel::tools::unregisterPrinter(printerName());
+        if (portAdded()) {
+            kadrel::tools::removeAddedPort(portName());
+        }
         ::DeleteFileW(portName().c_str());
     }
 
     static const std::wstring& printerName() {
         static const std::wstring name = uniqueName(L"kadrel unit printer ");
         return name;
+    }
+    // Whether the suite's registration added the port, which it then removes.
+    static bool& portAdded() {
+        static bool added = false;
+        return added;
     }
     // A file port: the spooler prints a finished job into this file.
     static const std::wstring& portName() {
