@@ -22,12 +22,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestScript.cmake)
 # Wine's report of an exception it could not even deliver, a stack overflow
 # with no stack left for the handlers ("0024:err:virtual:virtual_setup_exception
 # stack overflow ..."), after which the program ends with 0 or 1 and prints
-# nothing else; and, in the tree with KADREL_WINE_HEAP_CHECKS, anything on
-# Wine's heap channel ("0024:warn:heap:...", "err:heap:..."). Wine prints on
+# nothing else (that function's errors alone: the channel's others, such as
+# virtual_alloc_first_teb when Wine could not start a child that the harness
+# then starts again, are no failure of the test); and, in the tree with
+# KADREL_WINE_HEAP_CHECKS, anything on Wine's heap channel ("0024:warn:heap:...", "err:heap:..."). Wine prints on
 # the channels that cmake/WineTests.cmake turns on (WINEDEBUG) only; Windows
 # prints none of Wine's.
-set(failure_lines "\\[  FAILED  \\]" "wine: Unhandled " "Unhandled exception: " "err:virtual:"
-    "(err|warn|fixme):heap:")
+set(failure_lines "\\[  FAILED  \\]" "wine: Unhandled " "Unhandled exception: "
+    "err:virtual:virtual_setup_exception" "(err|warn|fixme):heap:")
 
 if(NOT DEFINED CLOSING_LINE OR NOT TIME_LIMIT)
     message(FATAL_ERROR "usage: cmake -DCLOSING_LINE=<regex> -DTIME_LIMIT=<seconds> -P Judge.cmake "
