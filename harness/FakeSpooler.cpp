@@ -317,33 +317,45 @@ BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPB
                     {flags, numberOf(name), level, numberOf(buffer), size, numberOf(needed)})) {
         return FALSE;
     }
-    if (fake.listError != 0 || level != 4) {
+    if (fake.listError != 0 || (level != 4 && level != 2)) {
         ::SetLastError(fake.listError != 0 ? fake.listError : ERROR_INVALID_LEVEL);
         return FALSE;
     }
+    const bool changing = fake.changedListsRead_ < fake.listsWhileChanging.size();
+    const std::vector<std::wstring>& listed =
+        changing ? fake.listsWhileChanging[fake.changedListsRead_] : fake.printers;
     // The records, then the names they point to, as the spooler lays them out.
-    const std::size_t records = fake.printers.size() * sizeof(PRINTER_INFO_4W);
+    const std::size_t recordSize = level == 2 ? sizeof(PRINTER_INFO_2W) : sizeof(PRINTER_INFO_4W);
+    const std::size_t records = listed.size() * recordSize;
     std::size_t bytes = records;
-    for (const std::wstring& printer : fake.printers) {
+    for (const std::wstring& printer : listed) {
         bytes += (printer.size() + 1) * sizeof(wchar_t);
     }
     *needed = static_cast<DWORD>(bytes);
     *returned = 0;
-    if (fake.printers.empty()) {
-        return TRUE;
-    }
-    if (buffer == nullptr || size < bytes) {
+    if (!listed.empty() && (buffer == nullptr || size < bytes)) {
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    auto* info = reinterpret_cast<PRINTER_INFO_4W*>(buffer);
+    BYTE* record = buffer;
     auto* text = reinterpret_cast<wchar_t*>(buffer + records);
-    for (const std::wstring& printer : fake.printers) {
-        *info++ = {text, nullptr, PRINTER_ATTRIBUTE_LOCAL};
+    for (const std::wstring& printer : listed) {
+        if (level == 2) {
+            PRINTER_INFO_2W info{};
+            info.pPrinterName = text;
+            std::memcpy(record, &info, sizeof(info));
+        } else {
+            const PRINTER_INFO_4W info{text, nullptr, PRINTER_ATTRIBUTE_LOCAL};
+            std::memcpy(record, &info, sizeof(info));
+        }
+        record += recordSize;
         text = std::copy(printer.begin(), printer.end(), text);
         *text++ = L'\0';
     }
-    *returned = static_cast<DWORD>(fake.printers.size());
+    *returned = static_cast<DWORD>(listed.size());
+    if (changing) {
+        ++fake.changedListsRead_;
+    }
     return TRUE;
 }
 

@@ -96,10 +96,14 @@ public:
     // of these rights, as for a caller the printer's security refuses them.
     ACCESS_MASK refusedAccess = 0;
 
-    // EnumPrintersW at level 4: the printers' names, or its failure with
-    // this error when it is not 0.
+    // EnumPrintersW at level 4, or at level 2 with nothing but the name: the
+    // printers' names, or its failure with this error when it is not 0.
     std::vector<std::wstring> printers;
     DWORD listError = 0;
+    // EnumPrintersW while another program adds and removes printers: each of
+    // these lists, in turn, answers the calls of one read up to the first
+    // that succeeds, before `printers` answers the reads after them.
+    std::vector<std::vector<std::wstring>> listsWhileChanging;
 
     // GetPrinterDataExW: the status and size of the size query, the value's
     // length when it is filled, its type and its bytes.
@@ -188,6 +192,7 @@ private:
     std::array<wchar_t, 256> openedName_{};
     ACCESS_MASK openedAccess_ = 0;
     std::array<wchar_t, 32> openedDatatype_{};
+    std::size_t changedListsRead_ = 0;
 };
 
 } // namespace com::VornDelvarine::test
