@@ -50,6 +50,10 @@ std::vector<Answer> atEveryTry(const Answer& sizeQuery, const Answer& fill) {
 const SpoolerBlockCase spoolerBlockCases[] = {
     {"nothing to read", {{TRUE, 0, 0}}, true, 0},
     {"sized, then filled", {{FALSE, ERROR_INSUFFICIENT_BUFFER, 40}, {TRUE, 0, 40}}, true, 0},
+    {"a size that is no whole number of 8-byte words",
+     {{FALSE, ERROR_INSUFFICIENT_BUFFER, 41}, {TRUE, 0, 41}},
+     true,
+     0},
     {"grew between size query and fill, twice",
      {{FALSE, ERROR_INSUFFICIENT_BUFFER, 40},
       {FALSE, ERROR_INSUFFICIENT_BUFFER, 80},
