@@ -1,10 +1,11 @@
 // The client's answer to a console control event, in process, with an end
 // function of the test's own in place of ExitProcess. Ctrl-C is also sent to
-// the real program (e2e.cli_interrupt); Ctrl-Break cannot be under Wine 8:
-// a SIGQUIT ends a program at once with exit code 0 and runs no handler,
-// the SIGINT Wine passes on is always CTRL_C_EVENT, and its console server
-// does not implement GenerateConsoleCtrlEvent's CTRL_BREAK_EVENT. So
-// Ctrl-Break is held here.
+// the real program (e2e.cli_interrupt); Ctrl-Break cannot be under Wine 8,
+// so it is held here alone: Wine makes CTRL_C_EVENT of SIGINT and no event
+// of any other signal (a SIGQUIT ends the program at once with exit code 0
+// and runs no handler), and GenerateConsoleCtrlEvent, from a program that
+// started the client in a process group of its own, fails with error 12
+// for either event.
 #include "tools/cli/Interrupt.h"
 
 #include <gtest/gtest.h>
