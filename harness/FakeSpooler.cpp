@@ -610,28 +610,38 @@ BOOL WINAPI FakeSpooler::enumPrinters(DWORD flags, LPWSTR name, DWORD level, LPB
         ::SetLastError(fake.listError);
         return FALSE;
     }
-    if (level == 4) {
-        return answerList<PRINTER_INFO_4W>(
-            fake.printers.size(),
-            [&](std::size_t i) { return std::array<const wchar_t*, 1>{fake.printers[i].c_str()}; },
-            [](PRINTER_INFO_4W& info, const std::array<wchar_t*, 1>& texts) {
-                info = {texts[0], nullptr, PRINTER_ATTRIBUTE_LOCAL};
-            },
-            buffer, size, needed, returned);
+    // A list that changes while it is read answers one read, up to its first
+    // call that succeeds, and carries no ports.
+    const bool changing = fake.changedListsRead_ < fake.listsWhileChanging.size();
+    const std::vector<std::wstring>& listed =
+        changing ? fake.listsWhileChanging[fake.changedListsRead_] : fake.printers;
+    const std::vector<std::wstring> noPorts;
+    const std::vector<std::wstring>& ports = changing ? noPorts : fake.printerPorts;
+    const BOOL answered =
+        level == 4
+            ? answerList<PRINTER_INFO_4W>(
+                  listed.size(),
+                  [&](std::size_t i) { return std::array<const wchar_t*, 1>{listed[i].c_str()}; },
+                  [](PRINTER_INFO_4W& info, const std::array<wchar_t*, 1>& texts) {
+                      info = {texts[0], nullptr, PRINTER_ATTRIBUTE_LOCAL};
+                  },
+                  buffer, size, needed, returned)
+            : answerList<PRINTER_INFO_2W>(
+                  listed.size(),
+                  [&](std::size_t i) {
+                      return std::array<const wchar_t*, 2>{
+                          listed[i].c_str(), i < ports.size() ? ports[i].c_str() : nullptr};
+                  },
+                  [](PRINTER_INFO_2W& info, const std::array<wchar_t*, 2>& texts) {
+                      info.pPrinterName = texts[0];
+                      info.pPortName = texts[1];
+                      info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+                  },
+                  buffer, size, needed, returned);
+    if (answered && changing) {
+        ++fake.changedListsRead_;
     }
-    return answerList<PRINTER_INFO_2W>(
-        fake.printers.size(),
-        [&](std::size_t i) {
-            return std::array<const wchar_t*, 2>{
-                fake.printers[i].c_str(),
-                i < fake.printerPorts.size() ? fake.printerPorts[i].c_str() : nullptr};
-        },
-        [](PRINTER_INFO_2W& info, const std::array<wchar_t*, 2>& texts) {
-            info.pPrinterName = texts[0];
-            info.pPortName = texts[1];
-            info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-        },
-        buffer, size, needed, returned);
+    return answered;
 }
 
 BOOL WINAPI FakeSpooler::enumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size,

@@ -121,10 +121,14 @@ public:
     // of these rights, as for a caller the printer's security refuses them.
     ACCESS_MASK refusedAccess = 0;
 
-    // EnumPrintersW at level 4: the printers' names, or its failure with
-    // this error when it is not 0.
+    // EnumPrintersW at level 4, or at level 2 with nothing but the name: the
+    // printers' names, or its failure with this error when it is not 0.
     std::vector<std::wstring> printers;
     DWORD listError = 0;
+    // EnumPrintersW while another program adds and removes printers: each of
+    // these lists, in turn, answers the calls of one read up to the first
+    // that succeeds, before `printers` answers the reads after them.
+    std::vector<std::vector<std::wstring>> listsWhileChanging;
 
     // EnumPrintersW at level 2: the port of each of `printers`, in order; a
     // printer past its end has none.
@@ -301,6 +305,7 @@ private:
     // Knowing the listed printers only, the printer each handle was opened
     // for, by the handle's index.
     std::array<std::wstring, 64> handlePrinters_{};
+    std::size_t changedListsRead_ = 0;
 };
 
 } // namespace com::VornDelvarine::test

@@ -2,6 +2,9 @@
 # kadrel-cli stopped by Ctrl-C, as a terminal sends it (SIGINT, which Wine
 # passes on to the console's handler), while it waits: in an upload that no
 # service admits, and in a --watch. It must end with 130 and say so.
+# Ctrl-Break cannot be sent this way: Wine makes no CTRL_BREAK_EVENT of any
+# signal (a SIGQUIT ends the program at once, with exit code 0, and runs no
+# handler), so tools.cli holds the client's answer to it in process.
 #   InterruptCli.sh <wine64> <kadrel-cli.exe> <scratch folder>
 set -u
 wine=$1 cli=$2 scratch=$3

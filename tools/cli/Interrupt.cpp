@@ -11,11 +11,8 @@ Console* interruptedConsole = nullptr;
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI onControlEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-        return FALSE;
-    }
-    interruptedConsole->err("kadrel-cli: interrupted: the call under way is abandoned\n");
-    ::ExitProcess(static_cast<UINT>(ExitCode::interrupted));
+    return answerControlEvent(event, *interruptedConsole,
+                              [](UINT exitCode) { ::ExitProcess(exitCode); });
 }
 
 } // namespace
@@ -23,6 +20,15 @@ BOOL WINAPI onControlEvent(DWORD event) {
 void exitOnInterrupt(Console& console) noexcept {
     interruptedConsole = &console;
     ::SetConsoleCtrlHandler(&onControlEvent, TRUE);
+}
+
+BOOL answerControlEvent(DWORD event, Console& console, void (*end)(UINT exitCode)) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    console.err("kadrel-cli: interrupted: the call under way is abandoned\n");
+    end(static_cast<UINT>(ExitCode::interrupted));
+    return TRUE;
 }
 
 } // namespace kadrel::tools

@@ -30,13 +30,23 @@ constexpr bool answerChangedMeanwhile(DWORD error) noexcept {
 // pair costs a few milliseconds.
 constexpr int spoolerBlockAttempts = 32;
 
+// Takes every answer the spooler fills as it is.
+struct EveryAnswer {
+    constexpr bool operator()(const SpoolerBlock& /*block*/) const noexcept { return true; }
+};
+
 // Reads an answer that the spooler is first asked the size of and then
 // fills, as GetPrinterW and EnumPrintersW are: `query(buffer, size, &needed)`
 // makes one such call and returns its BOOL. A pair whose answer changed in
-// between is made again, up to `attempts` times in all. Empty, with the
-// thread's last-error value set to the spooler's error, when it fails.
-template <class Query>
-std::optional<SpoolerBlock> readSpoolerBlock(Query query, int attempts = spoolerBlockAttempts) {
+// between is made again, up to `attempts` times in all; so is one whose
+// filled answer `whole(block)` finds changed while it was filled, which the
+// spooler reported as a success. Empty when it fails, with the thread's
+// last-error value set to the spooler's error, or to ERROR_RETRY when the
+// answer was still changing at the last attempt without the spooler saying
+// why.
+template <class Query, class Whole = EveryAnswer>
+std::optional<SpoolerBlock> readSpoolerBlock(Query query, Whole whole = {},
+                                             int attempts = spoolerBlockAttempts) {
     // The error of a call that failed: cleared before it, so that a failure
     // without a reason reads as one, not as whatever an earlier call left.
     const auto failure = [&query](BYTE* buffer, DWORD size, DWORD* needed) {
@@ -46,20 +56,21 @@ std::optional<SpoolerBlock> readSpoolerBlock(Query query, int attempts = spooler
     for (int attempt = 1;; ++attempt) {
         DWORD needed = 0;
         SpoolerBlock block;
-        // Nothing to read: an empty list, for example.
+        // Nothing to read when the size query succeeds: an empty list, for
+        // example.
         std::optional<DWORD> error = failure(nullptr, 0, &needed);
-        if (!error) {
-            return block;
-        }
-        if (*error == ERROR_INSUFFICIENT_BUFFER) {
+        if (error == ERROR_INSUFFICIENT_BUFFER) {
             block.resize((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
             error = failure(reinterpret_cast<BYTE*>(block.data()), needed, &needed);
-            if (!error) {
+        }
+        if (!error) {
+            if (whole(block)) {
                 return block;
             }
+            error = ERROR_SUCCESS;
         }
         if (!answerChangedMeanwhile(*error) || attempt == attempts) {
-            ::SetLastError(*error);
+            ::SetLastError(*error == ERROR_SUCCESS ? ERROR_RETRY : *error);
             return std::nullopt;
         }
     }

@@ -67,6 +67,17 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         {{L"stat", L"printer"}, "kadrel-cli: unknown command \"stat\": did you mean \"status\"?"},
         {{L"uplaod", L"P"}, "kadrel-cli: unknown command \"uplaod\": did you mean \"upload\"?"},
         {{L"printer"}, "kadrel-cli: unknown command \"printer\": did you mean \"printers\"?"},
+        // Two neighbours swapped and a letter added, two edits: still near.
+        // "uplaods" is three edits away without the swap, "uplaodd" two.
+        {{L"uplaods", L"P"}, "kadrel-cli: unknown command \"uplaods\": did you mean \"upload\"?"},
+        {{L"uplaodd", L"P"}, "kadrel-cli: unknown command \"uplaodd\": did you mean \"upload\"?"},
+        // A letter or two is near every short name: none is offered.
+        {{L"he"},
+         "kadrel-cli: unknown command \"he\"; the commands are status, upload, diagnose, "
+         "printers, add-printer and help"},
+        {{L"u"},
+         "kadrel-cli: unknown command \"u\"; the commands are status, upload, diagnose, "
+         "printers, add-printer and help"},
         {{L"frobnicate"},
          "kadrel-cli: unknown command \"frobnicate\"; the commands are status, upload, diagnose, "
          "printers, add-printer and help"},

@@ -203,13 +203,15 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
         return std::string("(no line)");
     };
     EXPECT_EQ(lineOf(served), "printer " + inQuotes(served.name()) + " on port " +
-                                  inQuotes(servedPort) + ": served");
+                                  inQuotes(servedPort) + ": served")
+        << shown(run);
     EXPECT_EQ(lineOf(unserved), "printer " + inQuotes(unserved.name()) + " on port " +
                                     inQuotes(uniqueName(L"listed-nobody")) +
-                                    ": not served: no service serves this port");
+                                    ": not served: no service serves this port")
+        << shown(run);
     EXPECT_TRUE(contains(lineOf(mismatched), "the pipes answer to this port name, but no "
                                              "semaphore has it"))
-        << lineOf(mismatched);
+        << shown(run);
 
     const ToolRun json = runCli({L"printers", L"--json"});
     EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);

@@ -37,9 +37,23 @@ std::vector<Answer> growingForEver() {
     return answers;
 }
 
+// The same failed pair at every try.
+std::vector<Answer> atEveryTry(const Answer& sizeQuery, const Answer& fill) {
+    std::vector<Answer> answers;
+    for (int attempt = 0; attempt < spoolerBlockAttempts; ++attempt) {
+        answers.push_back(sizeQuery);
+        answers.push_back(fill);
+    }
+    return answers;
+}
+
 const SpoolerBlockCase spoolerBlockCases[] = {
     {"nothing to read", {{TRUE, 0, 0}}, true, 0},
     {"sized, then filled", {{FALSE, ERROR_INSUFFICIENT_BUFFER, 40}, {TRUE, 0, 40}}, true, 0},
+    {"a size that is no whole number of 8-byte words",
+     {{FALSE, ERROR_INSUFFICIENT_BUFFER, 41}, {TRUE, 0, 41}},
+     true,
+     0},
     {"grew between size query and fill, twice",
      {{FALSE, ERROR_INSUFFICIENT_BUFFER, 40},
       {FALSE, ERROR_INSUFFICIENT_BUFFER, 80},
@@ -73,6 +87,9 @@ const SpoolerBlockCase spoolerBlockCases[] = {
      false,
      ERROR_INVALID_HANDLE},
     {"an answer that grows at every try", growingForEver(), false, ERROR_INSUFFICIENT_BUFFER},
+    {"a list that changes at every try, the call failing without a reason",
+     atEveryTry({FALSE, ERROR_INSUFFICIENT_BUFFER, 40}, {FALSE, ERROR_SUCCESS, 40}), false,
+     ERROR_RETRY},
 };
 
 // Each size query that gives a size must be followed by a fill of a block of

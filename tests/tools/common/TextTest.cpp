@@ -20,6 +20,8 @@ TEST(Wtf8, EveryWideTextComesBackAsItWas) {
         std::wstring(L"atk") + wchar_t(0xDFFF) + L"lone",   // a trail alone
         std::wstring(1, wchar_t(0xDC00)) + wchar_t(0xD800), // a trail, then a lead
         std::wstring(L"\U0001F5A8"),                        // a pair
+        std::wstring(L"\U00010000"),                        // the first pair
+        std::wstring(L"\U0010FFFF"),                        // the last pair
         std::wstring(L"\x01\x1b\x7f", 3) + std::wstring(1, L'\0') + L"nul",
     };
     for (const std::wstring& text : texts) {

@@ -13,12 +13,14 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kadrel::tools {
 namespace {
 
 namespace protocol = com::VornDelvarine::test::protocol;
+using com::VornDelvarine::test::argumentVector;
 using namespace std::chrono_literals;
 
 std::string lastLine(const std::string& text) {
@@ -26,11 +28,43 @@ std::string lastLine(const std::string& text) {
     return lines.empty() ? std::string() : lines.back();
 }
 
+// What the service said, and when it said it was ready: its serving starts
+// then.
+class ReadyStampedConsole final : public Console {
+public:
+    void out(std::string_view text) override {
+        if (text == "ready\n") {
+            readyAt_ = std::chrono::steady_clock::now();
+        }
+        said_.out(text);
+    }
+    void err(std::string_view text) override { said_.err(text); }
+
+    std::chrono::steady_clock::time_point readyAt() const noexcept { return readyAt_; }
+    const CapturedConsole& said() const noexcept { return said_; }
+
+private:
+    std::chrono::steady_clock::time_point readyAt_{};
+    CapturedConsole said_;
+};
+
+// A lifetime of a fraction of a second is served as such: not cut to 0 s,
+// which ends the service as soon as it is ready, nor to 1 s. The bounds
+// leave a loaded machine most of the difference.
 TEST(Serving, EndsAtTheEndOfItsLifetimeAndSaysSo) {
-    const ToolRun served = runServiceWith({L"--lifetime", L"0.2", L"--port", uniqueName(L"lived")});
-    EXPECT_EQ(served.exitCode, 0u) << served.err;
-    EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
-    EXPECT_EQ(lastLine(served.out), "stopped: lifetime of 0.2 s reached");
+    ReadyStampedConsole console;
+    const std::vector<std::wstring> arguments = {L"--lifetime", L"0.2", L"--port",
+                                                 uniqueName(L"lived")};
+    const std::vector<const wchar_t*> argv = argumentVector(L"kadrel-service", arguments);
+    const int exitCode = runService(static_cast<int>(argv.size()), argv.data(), console);
+    const auto served = std::chrono::steady_clock::now() - console.readyAt();
+
+    const std::string said = console.said().output();
+    EXPECT_EQ(exitCode, 0) << console.said().errors();
+    ASSERT_EQ(said.rfind("ready\n", 0), 0u) << said;
+    EXPECT_EQ(lastLine(said), "stopped: lifetime of 0.2 s reached");
+    EXPECT_GE(served, 150ms);
+    EXPECT_LT(served, 900ms);
 }
 
 TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
