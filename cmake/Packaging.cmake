@@ -73,6 +73,9 @@ if(KADREL_DEBUG_INFORMATION STREQUAL "split")
                             COMMAND_ERROR_IS_FATAL ANY)
         endforeach()")
 endif()
+# The CMake package's folder, which README.txt names.
+set(KADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kadrel)
+
 # A short usage text at the top of the tree, and so of the zip: what each
 # file is, how to build against it, how to try it without a printer.
 # Its lines for the import libraries and the debug information name what
@@ -110,7 +113,6 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageReadme.txt.in ${PROJECT_BINARY
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
-set(KADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kadrel)
 install(EXPORT kadrelTargets NAMESPACE kadrel:: DESTINATION ${KADREL_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kadrelConfig.cmake.in
     ${PROJECT_BINARY_DIR}/kadrelConfig.cmake INSTALL_DESTINATION ${KADREL_PACKAGE_DIR})
@@ -119,6 +121,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kadrelConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kadrelConfig.cmake ${PROJECT_BINARY_DIR}/kadrelConfigVersion.cmake
     DESTINATION ${KADREL_PACKAGE_DIR})
+# A toolchain file for applications built on Linux with MinGW-w64, which the
+# package's refusal of another system, README.txt and the README name, and
+# package.consumer builds with.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/PackageToolchain.cmake DESTINATION ${KADREL_PACKAGE_DIR}
+    RENAME toolchain-mingw-w64-x86_64.cmake)
 
 # A pkg-config file for MinGW and MSYS2 builds. It lies in <libdir>/pkgconfig
 # and names the install prefix relative to itself ("../.." for lib/), so that

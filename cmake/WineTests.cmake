@@ -1,5 +1,6 @@
 # How the test programs run. In a cross build they run under Wine (the
-# toolchain's emulator) in a Wine prefix of this build tree's own. One
+# toolchain's emulator) in a Wine prefix that is this build tree's tests'
+# alone while they run (KADREL_WINEPREFIX). One
 # wineserver is kept alive across the whole run: without it every test pays
 # Wine's start-up and CTest waits for the server's grace period after each
 # test. The toolchain file finds Wine's programs, and the scripts take them
@@ -45,6 +46,9 @@ set(KADREL_TEST_EMULATOR "")
 if(KADREL_TESTS_UNDER_WINE)
     set(KADREL_TEST_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
     set(KADREL_TEST_FIXTURES wine)
+    # A tree of its own configured by hand has a prefix of its own; the
+    # scripts give every tree they make one prefix, <build>/wineprefix, which
+    # the trees take turns at (cmake/ReadyWine.sh).
     set(KADREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix used by the tests")
 
     # Wine reports on its "virtual" channel an exception that it could not
@@ -67,14 +71,27 @@ if(KADREL_TESTS_UNDER_WINE)
 
     # wine.start takes about 10 s on two cores when it makes a new prefix, 1 s
     # when the prefix exists. It leaves the desktop held (cmake/ReadyWine.sh).
+    # The prefix is this tree's tests' until wine.stop: while a wineserver
+    # started for anything else serves it (another tree's tests, the demo, a
+    # program started by hand), wine.start fails with a line that says so,
+    # CTest runs none of the tests that need it, and wine.stop leaves that
+    # server alone.
+    set(owner "the tests of ${CMAKE_BINARY_DIR}")
     add_test(NAME wine.start
-        COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -p </dev/null >/dev/null 2>&1; exec sh \"$0\" \"$1\" \"$2\""
-                ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh ${WINE64_EXECUTABLE}
-                $<TARGET_FILE:kadrel-hold-desktop>)
+        COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh start "${owner}" ${WINE64_EXECUTABLE}
+                ${WINESERVER_EXECUTABLE} $<TARGET_FILE:kadrel-hold-desktop>)
+    # CTest starts a test that no other test needs after every test of the
+    # fixture, since wine.stop needs those: lint.clang_tidy (clang tree
+    # only), which keeps every processor busy, ran last, whatever its cost,
+    # and its wait looked like a hang at the end of the run. wine.start is
+    # ordered after it, so that it runs first. DEPENDS orders, it needs no
+    # pass, and a tree without that test ignores it.
     set_tests_properties(wine.start PROPERTIES
-        FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90)
+        FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90
+        DEPENDS lint.clang_tidy)
 
-    add_test(NAME wine.stop COMMAND sh -c "\"${WINESERVER_EXECUTABLE}\" -k; exit 0")
+    add_test(NAME wine.stop
+        COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh stop "${owner}" ${WINESERVER_EXECUTABLE})
     set_tests_properties(wine.stop PROPERTIES
         FIXTURES_CLEANUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 30)
 endif()

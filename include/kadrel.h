@@ -62,8 +62,22 @@ extern "C" {
 #endif
 
 /*
+ * kadrel's version, which is this header's and that of the kadrel.dll it
+ * comes with. KADREL_VERSION is MAJOR * 10000 + MINOR * 100 + PATCH (10000
+ * for 1.0.0; minor and patch stay below 100), for tests such as
+ * #if KADREL_VERSION >= 10100. The version of the DLL that a program has
+ * loaded is in that file's version resource (GetFileVersionInfoW).
+ */
+#define KADREL_VERSION_MAJOR 1
+#define KADREL_VERSION_MINOR 0
+#define KADREL_VERSION_PATCH 0
+#define KADREL_VERSION                                                                             \
+    (KADREL_VERSION_MAJOR * 10000 + KADREL_VERSION_MINOR * 100 + KADREL_VERSION_PATCH)
+
+/*
  * The printer status as the service reports it: 140 bytes, little-endian.
- * The library gives the values no meaning of its own; they are copied
+ * The values are the service's: what each one means is for the service to
+ * say, and the library gives them no meaning of its own. They are copied
  * unchanged from the service's 192-byte status reply.
  */
 typedef struct PrinterStatusRecord {
@@ -141,8 +155,10 @@ static_assert(sizeof(PrinterStatusRecord) == 140, "PrinterStatusRecord is 140 by
  * record untouched, and last error:
  *   ERROR_INVALID_PARAMETER (87)  printerName or statusRecord is NULL.
  *   ERROR_ACCESS_DENIED (5)       the printer is unknown or cannot be opened
- *                                 with full access (see Rights below), has
- *                                 no port name, or memory ran out.
+ *                                 with full access (see Rights below), its
+ *                                 level-2 information (which holds the port
+ *                                 name) could not be read, it has no port
+ *                                 name, or memory ran out.
  *   ERROR_FILE_NOT_FOUND (2)      no status pipe for the port within 1000 ms:
  *                                 the service is not running for it.
  *   ERROR_NOT_READY (21)          the service's reply was not usable: shorter

@@ -6,20 +6,23 @@
 # over many calls, and the cost of a call-trace push and pop; then the
 # machine's load, which the figures depend on. Extra arguments go to
 # kadrel-bench (for example --calls 10000). The tree is build/ (the configure
-# preset mingw); set KADREL_BUILD_DIR to build elsewhere.
+# preset mingw); set KADREL_BUILD_DIR to build elsewhere. The build takes
+# KADREL_JOBS jobs, by default as many as there are processors (nproc). It
+# runs in the Wine prefix build/wineprefix, which the tests and the demo use
+# too, one at a time.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
+. "$root/scripts/common.sh"
 
 "$root/scripts/install-deps.sh"
 echo "== configuring $(shown "$build")/"
 configure mingw "$build" >/dev/null
 echo "== building kadrel-bench, kadrel and kadrel-service"
-cmake --build "$build" -j "$(nproc)" --target kadrel-bench kadrel-hold-desktop >/dev/null
-use_wine "$build" "$build/bench-wineprefix"
+build_targets "$build" kadrel-bench kadrel-hold-desktop
+use_wine "$build" "$wine_prefix"
 
-on_exit '"$wineserver" -k 2>/dev/null || true'
+on_exit stop_wine
 start_wine
 loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== running kadrel-bench${*:+ $*}"

@@ -6,13 +6,15 @@
 # and the tools (tools/). It judges nothing: there is no floor, and neither
 # scripts/test.sh nor CI runs it. Tests that fail are named after the
 # tables, and the script then exits with 1. Set KADREL_BUILD_DIR to put the
-# tree in <dir>/coverage instead.
+# tree in <dir>/coverage instead. The build and the tests take KADREL_JOBS
+# jobs, by default as many as there are processors (nproc). The tests run in
+# the Wine prefix build/wineprefix, which the other trees, the demo and the
+# benchmark use too, one at a time.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
+. "$root/scripts/common.sh"
 tree=$build/coverage
-jobs=$(nproc)
 
 # gcovr turns the counters into the tables. It comes from Debian, as
 # everything else does (PyPI is not reachable here); only this script needs
@@ -36,10 +38,11 @@ echo "== building $(shown "$tree")/"
 cmake --build "$tree" -j "$jobs"
 
 use_wine "$tree" "$(cached "$tree" KADREL_WINEPREFIX)"
-# The tests' wine.stop ends the wineserver when CTest gets that far; should
-# the run be cut short before, it is stopped here.
-on_exit '"$wineserver" -k 2>/dev/null || true'
-start_wine
+# The server is started for the tree's tests, whose wine.start takes it over
+# and whose wine.stop ends it when CTest gets that far; should the run be cut
+# short before, it is stopped here.
+on_exit stop_wine
+start_wine "the tests of $(cached "$tree" CMAKE_CACHEFILE_DIR)"
 
 # Counters add up across runs: those of an earlier run, or of objects since
 # rebuilt, would be counted with this one's. The prefix is left alone (its

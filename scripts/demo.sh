@@ -1,18 +1,21 @@
 #!/bin/sh
 # Builds kadrel and its tools, then shows the command-line client talking to
-# the stand-in service through the real DLL, in a Wine prefix of its own.
-# The tree is build/ (the configure preset mingw), or KADREL_BUILD_DIR.
+# the stand-in service through the real DLL, in the Wine prefix
+# build/wineprefix, which the tests use too (one at a time). The printer it
+# registers stays there, for trying the tools by hand. The tree is build/
+# (the configure preset mingw), or KADREL_BUILD_DIR. The build takes
+# KADREL_JOBS jobs, by default as many as there are processors (nproc).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
+. "$root/scripts/common.sh"
 
 "$root/scripts/install-deps.sh"
 echo "== configuring $(shown "$build")/"
 configure mingw "$build" >/dev/null
 echo "== building kadrel, kadrel-cli and kadrel-service"
-cmake --build "$build" -j "$(nproc)" --target kadrel kadrel-cli kadrel-service kadrel-hold-desktop >/dev/null
-use_wine "$build" "$build/demo-wineprefix"
+build_targets "$build" kadrel kadrel-cli kadrel-service kadrel-hold-desktop
+use_wine "$build" "$wine_prefix"
 
 bin="$build/bin"
 port=DEMO001
@@ -26,7 +29,7 @@ cleanup() {
         "$wine" "$bin/kadrel-service.exe" --signal "$stop_event" >/dev/null 2>&1 || true
         wait "$service" 2>/dev/null || true
     fi
-    "$wineserver" -k 2>/dev/null || true
+    stop_wine
 }
 on_exit cleanup
 start_wine

@@ -5,11 +5,13 @@
 # build/clang, built by clang with the library under the strictest warnings
 # and tested under Wine's heap checks, with clang-tidy over the library and
 # the tools. Set KADREL_BUILD_DIR to put the three elsewhere than build/.
+# Builds and test runs take KADREL_JOBS jobs, by default as many as there
+# are processors (nproc). The three trees' tests take turns at one Wine
+# prefix, build/wineprefix, which the demo and the benchmark use too.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/common.sh"
 build=${KADREL_BUILD_DIR:-$root/build}
-jobs=$(nproc)
+. "$root/scripts/common.sh"
 
 "$root/scripts/install-deps.sh"
 
@@ -23,15 +25,17 @@ preset_tree() {
 }
 presets="mingw mingw-ubsan clang"
 
-# The tests start and stop a wineserver in each tree's prefix; should the run
-# be cut short, the ones it left are stopped here.
+# Each tree's tests start and stop a wineserver in the prefix; should the
+# run be cut short, the one a tree's tests left is stopped here, and only
+# that one: a server that serves the prefix for another run is not ours.
 stop_wineservers() {
     for preset in $presets; do
         tree=$(preset_tree "$preset")
         prefix=$(cached "$tree" KADREL_WINEPREFIX)
         wineserver=$(cached "$tree" WINESERVER_EXECUTABLE)
         if [ -n "$prefix" ] && [ -x "$wineserver" ]; then
-            WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+            WINEPREFIX="$prefix" sh "$root/cmake/ReadyWine.sh" stop \
+                "the tests of $(cached "$tree" CMAKE_CACHEFILE_DIR)" "$wineserver"
         fi
     done
 }

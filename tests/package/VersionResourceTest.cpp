@@ -1,5 +1,8 @@
-// Reads kadrel.dll's version resource the way Explorer and installers do.
+// Reads kadrel.dll's version resource the way Explorer and installers do,
+// and holds kadrel.h's version to the project's.
 #include "VersionExpectations.h"
+
+#include "kadrel.h"
 
 #include <windows.h>
 
@@ -11,6 +14,18 @@
 
 namespace com::VornDelvarine::test {
 namespace {
+
+// kadrel.h is installed as it is, so its version is written in it by hand:
+// these fail the build when it is not the project's (CMakeLists.txt), which
+// the DLL's version resource carries.
+static_assert(KADREL_VERSION_MAJOR == expectedVersion[0],
+              "kadrel.h: KADREL_VERSION_MAJOR is not the project's major version");
+static_assert(KADREL_VERSION_MINOR == expectedVersion[1],
+              "kadrel.h: KADREL_VERSION_MINOR is not the project's minor version");
+static_assert(KADREL_VERSION_PATCH == expectedVersion[2],
+              "kadrel.h: KADREL_VERSION_PATCH is not the project's patch version");
+static_assert(KADREL_VERSION_MINOR < 100 && KADREL_VERSION_PATCH < 100,
+              "kadrel.h: KADREL_VERSION holds a minor and a patch version below 100 only");
 
 std::wstring besideThisProgram(const wchar_t* fileName) {
     std::wstring path(MAX_PATH, L'\0');
