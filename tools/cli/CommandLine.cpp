@@ -247,12 +247,7 @@ private:
 } // namespace
 
 Invocation parseCommandLine(int argc, const wchar_t* const* argv) {
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        arguments.push_back(wtf8(argv[i]));
-    }
-    return Parser().parse(arguments);
+    return Parser().parse(wtf8Arguments(argc, argv));
 }
 
 } // namespace kadrel::tools
