@@ -83,7 +83,8 @@ constexpr Option options[] = {
 
 ExitCode run(const Given& given, Console& console) {
     const std::optional<std::wstring> topic = given.optionalText("COMMAND");
-    if (!topic) {
+    // An empty COMMAND asks for the whole page too.
+    if (!topic || topic->empty()) {
         console.out(wholePage());
         return ExitCode::success;
     }
