@@ -42,8 +42,8 @@ struct Option {
     Shown shown;
     std::string_view name;      // "--json", "--watch", or an argument's "PRINTER"
     std::string_view valueName; // an option's value in the help, "SECONDS"; empty for the rest
-    // Its lines under the command's usage, broken where the help breaks
-    // them; empty for none.
+    // Its text in the help, beside its name (an alternative's under its
+    // usage line), broken where the help breaks it; empty for none.
     std::string_view help;
 
     constexpr bool isArgument() const noexcept { return name.substr(0, 1) != "-"; }

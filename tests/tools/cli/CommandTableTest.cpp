@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ TEST(CommandTable, EveryFormAsItsUsageShowsItCallsItsCommandWithEveryRow) {
             }
         }
     }
+}
+
+// A command's code that asks for a row it does not have, a misspelt name or
+// another command's, is told so at once, whatever the command line gave.
+TEST(CommandTable, AskingForARowThatTheCommandDoesNotHaveIsAFault) {
+    const Given given(*findCommand("status"));
+    EXPECT_FALSE(given.has("--json"));
+    EXPECT_THROW(given.has("--jsn"), std::logic_error);
+    EXPECT_THROW(given.seconds("--timeout"), std::logic_error);
+    EXPECT_THROW(given.text("PRINTER"), std::logic_error) << "required, but not given";
 }
 
 // `help NAME` and `NAME --help` print the same page: the command's part of
