@@ -7,10 +7,18 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace kadrel::tools {
 namespace {
+
+struct AddPrinterArguments {
+    std::wstring name;
+    std::wstring port;
+    // --driver: none takes the first installed of the usual ones.
+    std::optional<std::wstring> driver;
+};
 
 std::string outcome(const Registered& done) {
     const std::string driver = " with driver " + inQuotes(done.driver);
@@ -38,8 +46,7 @@ std::string failed(const CallFailure& failure) {
     return failure.what() + error;
 }
 
-} // namespace
-
+// Success when the printer is there on the port.
 ExitCode addPrinter(const AddPrinterArguments& arguments, Console& console) {
     const std::string name = inQuotes(arguments.name);
     try {
@@ -54,5 +61,34 @@ ExitCode addPrinter(const AddPrinterArguments& arguments, Console& console) {
     }
     return ExitCode::callFailed;
 }
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
+
+constexpr Option options[] = {
+    {Kind::text, Shown::optional, "--driver", "NAME",
+     "registers it with this installed driver instead"},
+    {Kind::text, Shown::required, "NAME", "", ""},
+    {Kind::text, Shown::required, "PORT", "", ""},
+};
+
+ExitCode run(const Given& given, Console& console) {
+    return addPrinter({given.text("NAME"), given.text("PORT"), given.optionalText("--driver")},
+                      console);
+}
+
+} // namespace
+
+const Command addPrinterCommand = {
+    "add-printer",
+    "registers a printer on PORT; idempotent. A PORT that the spooler\n"
+    "does not list is added first, as a local port. Its driver is the\n"
+    "first installed of \"Microsoft Print To PDF\", \"Microsoft XPS Document\n"
+    "Writer v4\", \"Microsoft Software Printer Driver\", \"Generic / Text\n"
+    "Only\" and Wine's PostScript driver (installed under Wine). It needs\n"
+    "administrator rights: on Windows, an elevated prompt",
+    options,
+    &run,
+};
 
 } // namespace kadrel::tools

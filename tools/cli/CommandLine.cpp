@@ -1,19 +1,26 @@
 #include "tools/cli/CommandLine.h"
 
-#include "tools/cli/Usage.h"
+#include "tools/cli/CommandTable.h"
+#include "tools/cli/HelpCommand.h"
 #include "tools/common/Numbers.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kadrel::tools {
 namespace {
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
 
 constexpr std::uint32_t maxCount = 1'000'000'000;
 
@@ -49,44 +56,35 @@ bool isOption(const std::string& argument) noexcept {
     return argument.rfind('-', 0) == 0;
 }
 
-// The command line as CLI11 reads it, and where it puts what it reads:
-// every text in the bytes of wtf8(), made wide again once parsed.
+// "A or B" and "A and B" of a command's forms.
+std::string joined(const std::vector<std::string>& texts, const std::string& separator) {
+    std::string text;
+    for (const std::string& each : texts) {
+        text += (text.empty() ? "" : separator) + each;
+    }
+    return text;
+}
+
+// The command line as CLI11 reads it, set up from the command table: every
+// text in the bytes of wtf8(), made wide again by Given.
 class Parser {
 public:
     Parser() {
         app_.set_help_flag("-h,--help");
-        app_.add_flag("--version");
+        for (const Command* row : commandTable()) {
+            if (row->isToolOption()) {
+                toolOptions_.push_back({row, app_.add_flag(std::string(row->name))});
+            }
+        }
         app_.require_subcommand(1);
-
-        status_ = app_.add_subcommand("status");
-        status_->add_flag("--json", json_);
-        watch_ = status_->add_option("--watch", watchSeconds_)->check(secondsValue);
-        count_ = status_->add_option("--count", queries_)->check(countValue)->needs(watch_);
-        status_->add_option("PRINTER", printer_)->required();
-
-        upload_ = app_.add_subcommand("upload");
-        timeout_ = upload_->add_option("--timeout", timeoutSeconds_)->check(secondsValue);
-        upload_->add_option("PORT", port_)->required();
-        upload_->add_option("FILE", file_)->required();
-        upload_->add_option("PARAMETER", parameter_)->required();
-
-        diagnose_ = app_.add_subcommand("diagnose");
-        diagnosedPrinter_ = diagnose_->add_option("PRINTER", printer_);
-        diagnosedPort_ = diagnose_->add_option("--port", port_);
-
-        printers_ = app_.add_subcommand("printers");
-        printers_->add_flag("--json", json_);
-
-        addPrinter_ = app_.add_subcommand("add-printer");
-        driver_ = addPrinter_->add_option("--driver", driverName_);
-        addPrinter_->add_option("NAME", name_)->required();
-        addPrinter_->add_option("PORT", port_)->required();
-
-        help_ = app_.add_subcommand("help");
-        help_->add_option("COMMAND", helpTopic_);
+        for (const Command* row : commandTable()) {
+            if (!row->isToolOption()) {
+                addCommand(*row);
+            }
+        }
     }
 
-    Command parse(const std::vector<std::string>& arguments) {
+    Invocation parse(const std::vector<std::string>& arguments) {
         std::vector<const char*> pointers;
         pointers.reserve(arguments.size());
         for (const std::string& argument : arguments) {
@@ -95,101 +93,124 @@ public:
         try {
             app_.parse(static_cast<int>(pointers.size()), pointers.data());
         } catch (const CLI::CallForHelp&) {
+            // COMMAND --help is help COMMAND.
+            Given given(helpCommand);
             const std::vector<CLI::App*> chosen = app_.get_subcommands();
-            return HelpRequest{chosen.empty() ? std::string() : chosen.front()->get_name()};
+            if (!chosen.empty()) {
+                given.add("COMMAND", {chosen.front()->get_name()});
+            }
+            return {&helpCommand, std::move(given)};
         } catch (const CLI::ParseError& error) {
-            // --version is a flag of the whole tool: no command is missing then.
-            if (app_.count("--version") != 0) {
-                return VersionRequest{};
+            // An option of the whole tool stands alone: no command is
+            // missing then.
+            if (const Command* option = toolOptionGiven()) {
+                return {option, Given(*option)};
             }
             throw UsageError(mistake(error, arguments));
         }
-        if (app_.count("--version") != 0) {
-            return VersionRequest{};
+        if (const Command* option = toolOptionGiven()) {
+            return {option, Given(*option)};
         }
-        return command();
+        return invocation();
     }
 
 private:
-    Command command() const {
-        if (status_->parsed()) {
-            StatusArguments parsed;
-            parsed.printer = fromWtf8(printer_);
-            parsed.json = json_;
-            if (watch_->count() != 0) {
-                parsed.watchSeconds = watchSeconds_;
+    // Where CLI11 puts what it reads for one row.
+    struct Slot {
+        const Command* command;
+        const Option* row;
+        CLI::Option* option;
+        bool flag = false;
+        Given::Value value;
+    };
+
+    void addCommand(const Command& command) {
+        CLI::App* app = app_.add_subcommand(std::string(command.name));
+        commands_.push_back({&command, app});
+        // With several forms no row is required as such: one form is.
+        const bool oneForm = formsOf(command).size() == 1;
+        CLI::Option* needed = nullptr;
+        for (const Option& row : command.options) {
+            if (row.kind == Kind::literal) {
+                continue;
             }
-            if (count_->count() != 0) {
-                parsed.count = queries_;
+            Slot& slot = slots_.emplace_back(Slot{&command, &row, nullptr, false, {}});
+            const std::string name(row.name);
+            switch (row.kind) {
+            case Kind::flag:
+                slot.option = app->add_flag(name, slot.flag);
+                break;
+            case Kind::text:
+                slot.option = app->add_option(name, slot.value.text);
+                break;
+            case Kind::seconds:
+                slot.option = app->add_option(name, slot.value.seconds)->check(secondsValue);
+                break;
+            case Kind::count:
+                slot.option = app->add_option(name, slot.value.count)->check(countValue);
+                break;
+            case Kind::literal:
+                break;
             }
-            return parsed;
-        }
-        if (upload_->parsed()) {
-            UploadArguments parsed{fromWtf8(port_), fromWtf8(file_), fromWtf8(parameter_), {}};
-            if (timeout_->count() != 0) {
-                parsed.timeoutSeconds = timeoutSeconds_;
+            if (row.shown == Shown::within) {
+                slot.option->needs(needed);
+            } else {
+                needed = slot.option;
             }
-            return parsed;
-        }
-        if (diagnose_->parsed()) {
-            return diagnosed();
-        }
-        if (printers_->parsed()) {
-            return PrintersArguments{json_};
-        }
-        if (addPrinter_->parsed()) {
-            AddPrinterArguments parsed{fromWtf8(name_), fromWtf8(port_), {}};
-            if (driver_->count() != 0) {
-                parsed.driver = fromWtf8(driverName_);
+            if (row.shown == Shown::required && oneForm) {
+                slot.option->required();
             }
-            return parsed;
         }
-        return help();
     }
 
-    DiagnoseArguments diagnosed() const {
-        const bool printerGiven = diagnosedPrinter_->count() != 0;
-        if (printerGiven == (diagnosedPort_->count() != 0)) {
-            throw UsageError(printerGiven
-                                 ? "kadrel-cli diagnose: PRINTER and --port PORT given; one of them"
-                                 : "kadrel-cli diagnose: PRINTER or --port PORT is required");
-        }
-        if (printerGiven) {
-            return {fromWtf8(printer_), std::nullopt};
-        }
-        return {std::nullopt, fromWtf8(port_)};
-    }
-
-    // The only command left is help, of the whole tool or of one command.
-    HelpRequest help() const {
-        if (helpTopic_.empty()) {
-            return {};
-        }
-        for (const std::string_view command : commandNames()) {
-            if (command == helpTopic_) {
-                return {helpTopic_};
+    const Command* toolOptionGiven() const {
+        for (const auto& [row, option] : toolOptions_) {
+            if (option->count() != 0) {
+                return row;
             }
         }
-        throw UsageError("kadrel-cli help: " + unknownCommand(helpTopic_));
+        return nullptr;
     }
 
-    // "unknown command "stat": did you mean "status"?", or the commands there
-    // are when none is near.
-    static std::string unknownCommand(const std::string& typed) {
-        std::string text = "unknown command " + shownArgument(typed);
-        const std::string_view nearest = nearestCommand(typed);
-        if (!nearest.empty()) {
-            return text + ": did you mean \"" + std::string(nearest) + "\"?";
+    // The command that was parsed, with what its rows read.
+    Invocation invocation() const {
+        CLI::App* const chosen = app_.get_subcommands().front();
+        const auto parsed =
+            std::find_if(commands_.begin(), commands_.end(),
+                         [chosen](const auto& command) { return command.second == chosen; });
+        const Command& command = *parsed->first;
+        Given given(command);
+        for (const Slot& slot : slots_) {
+            if (slot.command == &command && slot.option->count() != 0 &&
+                (slot.row->kind != Kind::flag || slot.flag)) {
+                given.add(slot.row->name, slot.value);
+            }
         }
-        const std::vector<std::string_view>& commands = commandNames();
-        text += "; the commands are ";
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            text += (i == 0                     ? ""
-                     : i + 1 == commands.size() ? " and "
-                                                : ", ") +
-                    std::string(commands[i]);
+        checkForms(command, given);
+        return {&command, std::move(given)};
+    }
+
+    // A command of several forms is given exactly one of them.
+    static void checkForms(const Command& command, const Given& given) {
+        const std::vector<OptionList> forms = formsOf(command);
+        if (forms.size() < 2) {
+            return;
         }
-        return text;
+        std::vector<std::string> all;
+        std::vector<std::string> present;
+        for (const OptionList& form : forms) {
+            all.push_back(synopsis(form));
+            if (std::any_of(form.begin(), form.end(), [&](const Option& row) {
+                    return row.kind != Kind::literal && given.has(row.name);
+                })) {
+                present.push_back(all.back());
+            }
+        }
+        if (present.size() != 1) {
+            throw UsageError("kadrel-cli " + std::string(command.name) + ": " +
+                             (present.empty() ? joined(all, " or ") + " is required"
+                                              : joined(present, " and ") + " given; one of them"));
+        }
     }
 
     // What was wrong, in the client's words where CLI11's would mislead: it
@@ -218,34 +239,16 @@ private:
     }
 
     CLI::App app_{"kadrel-cli", "kadrel-cli"};
-    CLI::App* status_;
-    CLI::App* upload_;
-    CLI::App* diagnose_;
-    CLI::App* printers_;
-    CLI::App* addPrinter_;
-    CLI::App* help_;
-    CLI::Option* watch_;
-    CLI::Option* count_;
-    CLI::Option* timeout_;
-    CLI::Option* diagnosedPrinter_;
-    CLI::Option* diagnosedPort_;
-    CLI::Option* driver_;
-    std::string printer_, port_, file_, parameter_, name_, driverName_, helpTopic_;
-    double watchSeconds_ = 0;
-    double timeoutSeconds_ = 0;
-    std::uint32_t queries_ = 0;
-    bool json_ = false;
+    std::vector<std::pair<const Command*, CLI::Option*>> toolOptions_;
+    std::vector<std::pair<const Command*, CLI::App*>> commands_;
+    // A deque, so that what CLI11 writes to stays where it is.
+    std::deque<Slot> slots_;
 };
 
 } // namespace
 
-Command parseCommandLine(int argc, const wchar_t* const* argv) {
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        arguments.push_back(wtf8(argv[i]));
-    }
-    return Parser().parse(arguments);
+Invocation parseCommandLine(int argc, const wchar_t* const* argv) {
+    return Parser().parse(wtf8Arguments(argc, argv));
 }
 
 } // namespace kadrel::tools

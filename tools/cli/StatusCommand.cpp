@@ -20,12 +20,23 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 namespace kadrel::tools {
 namespace {
+
+struct StatusArguments {
+    std::wstring printer;
+    bool json = false;
+    // Query every this many seconds and print only what changed.
+    std::optional<double> watchSeconds;
+    // With watchSeconds: how many queries before the client ends; none
+    // runs until it is stopped.
+    std::optional<std::uint32_t> count;
+};
 
 // One call's outcome and, when its result is 1, the record it filled.
 struct StatusQuery {
@@ -208,8 +219,7 @@ ExitCode watch(const StatusArguments& arguments, Console& console) {
     return exitCodeOf(*last);
 }
 
-} // namespace
-
+// Success when the (last) query read the status.
 ExitCode status(const StatusArguments& arguments, Console& console) {
     if (arguments.watchSeconds) {
         return watch(arguments, console);
@@ -224,5 +234,35 @@ ExitCode status(const StatusArguments& arguments, Console& console) {
     }
     return exitCodeOf(query);
 }
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
+
+constexpr Option options[] = {
+    {Kind::flag, Shown::optional, "--json", "",
+     "prints one JSON object: printer, result, lastError,\n"
+     "meaning and, when the result is 1, the record"},
+    {Kind::seconds, Shown::optional, "--watch", "SECONDS",
+     "queries every SECONDS (0.5 will do) and prints a line\n"
+     "with a time stamp when the outcome or the record\n"
+     "changes, until stopped; the exit code is that of\n"
+     "the last query"},
+    {Kind::count, Shown::within, "--count", "N", "with --watch: stops after N queries"},
+    {Kind::text, Shown::required, "PRINTER", "", ""},
+};
+
+ExitCode run(const Given& given, Console& console) {
+    StatusArguments arguments;
+    arguments.printer = given.text("PRINTER");
+    arguments.json = given.has("--json");
+    arguments.watchSeconds = given.seconds("--watch");
+    arguments.count = given.count("--count");
+    return status(arguments, console);
+}
+
+} // namespace
+
+const Command statusCommand = {
+    "status", "reads the status of a spooler printer (GetVornPrinterStatusW)", options, &run};
 
 } // namespace kadrel::tools

@@ -1,26 +1,11 @@
 #pragma once
 
-#include "tools/cli/ExitCode.h"
-#include "tools/common/Console.h"
-
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "tools/cli/Command.h"
 
 namespace kadrel::tools {
 
-struct StatusArguments {
-    std::wstring printer;
-    bool json = false;
-    // Query every this many seconds and print only what changed.
-    std::optional<double> watchSeconds;
-    // With watchSeconds: how many queries before the client ends; none
-    // runs until it is stopped.
-    std::optional<std::uint32_t> count;
-};
-
-// Calls GetVornPrinterStatusW and prints what it answered. Success when the
-// (last) query read the status.
-ExitCode status(const StatusArguments& arguments, Console& console);
+// kadrel-cli status: calls GetVornPrinterStatusW and prints what it answered,
+// once, or with --watch again and again, a line each time it changes.
+extern const Command statusCommand;
 
 } // namespace kadrel::tools

@@ -10,8 +10,19 @@
 #include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
+#include <optional>
+#include <string>
+
 namespace kadrel::tools {
 namespace {
+
+struct UploadArguments {
+    std::wstring port;
+    std::wstring file;
+    std::wstring parameter;
+    // How long to wait for an outcome; none waits as long as the library.
+    std::optional<double> timeoutSeconds;
+};
 
 constexpr const char function[] = "SetUploadFileW";
 
@@ -30,8 +41,8 @@ void warnIfNobodyAdmits(const std::wstring& port, Console& console) {
     }
 }
 
-} // namespace
-
+// Success when the service answered "finish"; timedOut when no outcome came
+// within the timeout, and the call is then abandoned with the process.
 ExitCode upload(const UploadArguments& arguments, Console& console) {
     console.out("upload port " + inQuotes(arguments.port) + " file " + inQuotes(arguments.file) +
                 " parameter " + inQuotes(arguments.parameter) + "\n");
@@ -63,5 +74,32 @@ ExitCode upload(const UploadArguments& arguments, Console& console) {
     return outcome.result && outcome.lastError == ERROR_SUCCESS ? ExitCode::success
                                                                 : ExitCode::callFailed;
 }
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
+
+constexpr Option options[] = {
+    {Kind::seconds, Shown::optional, "--timeout", "SECONDS",
+     "gives up when there is no outcome within SECONDS"},
+    {Kind::text, Shown::required, "PORT", "", ""},
+    {Kind::text, Shown::required, "FILE", "", ""},
+    {Kind::text, Shown::required, "PARAMETER", "", ""},
+};
+
+ExitCode run(const Given& given, Console& console) {
+    return upload({given.text("PORT"), given.text("FILE"), given.text("PARAMETER"),
+                   given.seconds("--timeout")},
+                  console);
+}
+
+} // namespace
+
+const Command uploadCommand = {
+    "upload",
+    "asks the service on PORT to upload FILE (SetUploadFileW); the call\n"
+    "waits without a time limit until a service admits it",
+    options,
+    &run,
+};
 
 } // namespace kadrel::tools

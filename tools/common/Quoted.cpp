@@ -6,30 +6,61 @@
 namespace kadrel::tools {
 namespace {
 
-constexpr bool isControl(wchar_t unit) noexcept {
+// How a code unit that cannot stand as it is gets written.
+enum class Escapes {
+    json,      // \" \\ \b \f \n \r \t, else \uXXXX
+    wideAscii, // \" \\, else \uXXXX
+    byteAscii, // \" \\, else \xXX
+};
+
+constexpr bool isControl(std::uint32_t unit) noexcept {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
 }
 
-std::string escapedUnit(wchar_t unit) {
+constexpr bool isPrintableAscii(std::uint32_t unit) noexcept {
+    return unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\';
+}
+
+std::string escaped(std::uint32_t unit, Escapes escapes) {
     switch (unit) {
-    case L'"':
+    case '"':
         return "\\\"";
-    case L'\\':
+    case '\\':
         return "\\\\";
-    case L'\b':
-        return "\\b";
-    case L'\f':
-        return "\\f";
-    case L'\n':
-        return "\\n";
-    case L'\r':
-        return "\\r";
-    case L'\t':
-        return "\\t";
     default:
         break;
     }
-    return "\\u" + hexText(unit, 4);
+    if (escapes == Escapes::json) {
+        switch (unit) {
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            break;
+        }
+    }
+    return escapes == Escapes::byteAscii ? "\\x" + hexText(unit, 2) : "\\u" + hexText(unit, 4);
+}
+
+template <class Units>
+std::string asciiQuoted(const Units& units, Escapes escapes) {
+    std::string quoted = "\"";
+    for (const auto unit : units) {
+        const auto value = static_cast<std::uint32_t>(unit);
+        if (isPrintableAscii(value)) {
+            quoted += static_cast<char>(value);
+        } else {
+            quoted += escaped(value, escapes);
+        }
+    }
+    return quoted + "\"";
 }
 
 } // namespace
@@ -51,12 +82,20 @@ std::string inQuotes(std::wstring_view text) {
         const bool loneSurrogate = isLeadSurrogate(unit) || isTrailSurrogate(unit);
         if (unit == L'"' || unit == L'\\' || isControl(unit) || loneSurrogate) {
             endRun(i);
-            result += escapedUnit(unit);
+            result += escaped(unit, Escapes::json);
             runStart = i + 1;
         }
     }
     endRun(text.size());
     return result + "\"";
+}
+
+std::string inAsciiQuotes(std::wstring_view text) {
+    return asciiQuoted(text, Escapes::wideAscii);
+}
+
+std::string inAsciiQuotes(const std::vector<std::uint8_t>& bytes) {
+    return asciiQuoted(bytes, Escapes::byteAscii);
 }
 
 } // namespace kadrel::tools

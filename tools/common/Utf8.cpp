@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kadrel::tools {
@@ -123,6 +124,15 @@ std::wstring fromWtf8(std::string_view bytes) {
         }
     }
     return text;
+}
+
+std::vector<std::string> wtf8Arguments(int argc, const wchar_t* const* argv) {
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(std::max(argc, 0)));
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(wtf8(argv[i]));
+    }
+    return arguments;
 }
 
 } // namespace kadrel::tools

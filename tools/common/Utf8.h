@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kadrel::tools {
 
@@ -28,5 +29,9 @@ std::wstring wide(std::string_view utf8Text);
 // exactly. Text that holds no lone surrogate comes out as plain UTF-8.
 std::string wtf8(std::wstring_view text);
 std::wstring fromWtf8(std::string_view bytes);
+
+// A wide command line (wmain's), the program's name first, as the bytes of
+// wtf8() that both tools hand to their parser.
+std::vector<std::string> wtf8Arguments(int argc, const wchar_t* const* argv);
 
 } // namespace kadrel::tools

@@ -1,9 +1,9 @@
 #include "tools/service/PortService.h"
 
 #include "protocol/ServiceProtocol.h"
+#include "tools/common/Quoted.h"
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
-#include "tools/service/Quote.h"
 #include "tools/service/SemaphoreLimit.h"
 
 #include <cstdint>
@@ -33,7 +33,7 @@ std::string describe(const ClientText& text) {
     case ClientText::Kind::refused:
         return "refused";
     default:
-        return quoteWide(text.text);
+        return inAsciiQuotes(text.text);
     }
 }
 
@@ -89,7 +89,7 @@ Handle claimAdmitEvent(const std::wstring& name) {
 
 PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Report& report)
     : options_(std::move(options)), stop_(stop), report_(report),
-      quotedPort_(quoteWide(options_.name)),
+      quotedPort_(inAsciiQuotes(options_.name)),
       admission_(claimSemaphore(options_.name), options_.admitTimeoutMs),
       admitEvent_(claimAdmitEvent(options_.admitEvent)) {
     createInstances(uploadPipeName(options_.name), "upload pipe", instances, uploadPipes_);
@@ -234,7 +234,7 @@ void PortService::answerStatus(PipeInstance& pipe) {
     request.resize(got.bytes);
     std::string note;
     const Bytes& reply = nextReply(options_.statusReplies, statusesServed_, note);
-    report_.line("status port=" + quotedPort_ + " request=" + quoteBytes(request) +
+    report_.line("status port=" + quotedPort_ + " request=" + inAsciiQuotes(request) +
                  (got.status == IoResult::Status::moreData ? " truncated" : "") + note);
     if (pipe.write(reply.data(), static_cast<DWORD>(reply.size()), exchangeStepMs).status ==
         IoResult::Status::done) {

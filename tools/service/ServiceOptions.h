@@ -45,11 +45,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An option's value comes as the next argument or after "=" in the same one
-// (--lifetime 60, --lifetime=60). Throws UsageError.
+// Reads the command line through the service's option table, with CLI11 as
+// kadrel-cli does, every text exactly as the command line held it. An
+// option's value comes as the next argument or after "=" in the same one
+// (--lifetime 60, --lifetime=60); the first mistake is the one named. Throws
+// UsageError.
 Command parseCommandLine(int argc, const wchar_t* const* argv);
 
-// The text of --help.
+// The text of --help, laid out from the option table.
 std::string usage();
 
 } // namespace kadrel::tools

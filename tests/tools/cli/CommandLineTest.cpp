@@ -14,7 +14,8 @@ constexpr DWORD exitSuccess = 0;
 constexpr DWORD exitUsage = 2;
 
 TEST(CliHelp, EverySpellingPrintsTheUsageAndItsExitCodesOnStdout) {
-    const std::vector<std::vector<std::wstring>> spellings = {{L"--help"}, {L"-h"}, {L"help"}};
+    const std::vector<std::vector<std::wstring>> spellings = {
+        {L"--help"}, {L"-h"}, {L"help"}, {L"help", L""}};
     for (const auto& arguments : spellings) {
         SCOPED_TRACE(typed(arguments));
         const ToolRun run = runCli(arguments);

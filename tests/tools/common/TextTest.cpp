@@ -1,11 +1,14 @@
 // How the tools carry texts: arguments through a parser that works in bytes,
-// and names in lines for people.
+// and names in the lines they print, for people and for the programs that
+// read the service's report.
 #include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kadrel::tools {
 namespace {
@@ -55,6 +58,28 @@ TEST(InQuotes, EscapesWhatCouldEndTheQuotesOrControlTheTerminal) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(inQuotes(row.text), row.shown);
     }
+}
+
+// The service's report stays ASCII: a wide unit and a byte of the same value
+// never read alike, and neither does a text and its escape.
+TEST(InAsciiQuotes, KeepsTheLineAsciiAndTellsWideUnitsFromBytes) {
+    const struct {
+        std::wstring text;
+        std::string shown;
+    } wide[] = {
+        {L"USB001", "\"USB001\""},
+        {L"a\\b \"q\"", "\"a\\\\b \\\"q\\\"\""},
+        {L"tab\tline\n\x7f", "\"tab\\u0009line\\u000a\\u007f\""},
+        {L"caf\u00e9 \U0001F5A8", "\"caf\\u00e9 \\ud83d\\udda8\""},
+        {std::wstring(L"atk") + wchar_t(0xD800), "\"atk\\ud800\""},
+        {L"\\u00e9", "\"\\\\u00e9\""},
+    };
+    for (const auto& row : wide) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(inAsciiQuotes(row.text), row.shown);
+    }
+    EXPECT_EQ(inAsciiQuotes(std::vector<std::uint8_t>{'s', 0x00, 0xE9, '"', '\\', 0x7F}),
+              "\"s\\x00\\xe9\\\"\\\\\\x7f\"");
 }
 
 } // namespace

@@ -89,6 +89,18 @@ TEST(ServiceCommandLine, MistakesNameTheOption) {
         {{L"--signal", L"E", L"--port", L"P"},
          2,
          "--signal takes an event name and no other option"},
+        // CLI11 alone would read these otherwise: "--port=" and the next
+        // argument as its value, "-hx" as -h and -x, "=true" as a flag's
+        // value, and every option before the first mistake after it.
+        // (With a lifetime, so that a service that took the port ends.)
+        {{L"--port=", L"P", L"--lifetime", L"0.1"}, 2, "--port needs a value"},
+        {{L"-hx"}, 2, "unknown option -hx"},
+        {{L"--help=true"}, 2, "--help takes no value"},
+        {{L"--bogus", L"--port"}, 2, "unknown option --bogus"},
+        {{L"--port", L"P", L"extra", L"--lifetime"}, 2, "unexpected argument \"extra\""},
+        {{L"--lifetime", L"5", L"--lifetime"}, 2, "--lifetime is given twice"},
+        {{L"--signal", L"E", L"--help"}, 2, "--signal takes an event name and no other option"},
+        {{L"--port", L"P", L"--", L"x"}, 2, "unknown option --"},
         {{L"--signal", noSuchEvent},
          1,
          "no service waits on the event \"" + utf8(noSuchEvent) + "\": no event has that name"},
@@ -138,6 +150,20 @@ TEST(ServiceCommandLine, TakesValuesAfterAnEqualsSignAndSecondsWithFractions) {
     EXPECT_EQ(command.options.ports[0].statusReplies,
               std::vector<Bytes>{parseStatusReply(L"fields:value3=7")});
     EXPECT_EQ(command.options.ports[1].admitTimeoutMs, DWORD{250});
+}
+
+// A value is any argument that does not begin with "--", and every name
+// reaches the service exactly as the command line held it.
+TEST(ServiceCommandLine, TakesEveryValueAsTheCommandLineHeldIt) {
+    const std::wstring lone = std::wstring(L"lone") + wchar_t(0xD800) + L"half";
+    const Command command =
+        parsed({L"--port", L"-x", L"--port=a=b", L"--port", lone, L"--stop-event", lone});
+    ASSERT_EQ(command.kind, Command::Kind::serve);
+    ASSERT_EQ(command.options.ports.size(), 3u);
+    EXPECT_EQ(command.options.ports[0].name, L"-x");
+    EXPECT_EQ(command.options.ports[1].name, L"a=b");
+    EXPECT_EQ(command.options.ports[2].name, lone);
+    EXPECT_EQ(command.options.stopEvent, lone);
 }
 
 TEST(ServiceCommandLine, VersionIsTheProjects) {

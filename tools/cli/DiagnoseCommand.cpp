@@ -1,4 +1,4 @@
-#include "tools/cli/Diagnose.h"
+#include "tools/cli/DiagnoseCommand.h"
 
 #include "kadrel.h"
 
@@ -209,8 +209,7 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     return port;
 }
 
-} // namespace
-
+// Success when every step passed.
 ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
     console.out("diagnose printer " + inQuotes(printer) + "\n");
     Walk walk(console);
@@ -240,5 +239,31 @@ ExitCode diagnosePort(const std::wstring& port, Console& console) {
     }
     return walk.exitCode();
 }
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
+
+constexpr Option options[] = {
+    {Kind::text, Shown::required, "PRINTER", "", ""},
+    {Kind::text, Shown::alternative, "--port", "PORT", "steps 4 and 5 for a port alone"},
+};
+
+ExitCode run(const Given& given, Console& console) {
+    const std::optional<std::wstring> printer = given.optionalText("PRINTER");
+    return printer ? diagnosePrinter(*printer, console)
+                   : diagnosePort(given.text("--port"), console);
+}
+
+} // namespace
+
+const Command diagnoseCommand = {
+    "diagnose",
+    "walks the status query's steps and says which one fails and what to\n"
+    "do: 1 the spooler knows the printer, 2 it opens with full access,\n"
+    "3 its port, 4 the port's status pipe, 5 its upload pipe and upload\n"
+    "semaphore, 6 one real status query",
+    options,
+    &run,
+};
 
 } // namespace kadrel::tools

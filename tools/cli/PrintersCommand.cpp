@@ -1,4 +1,4 @@
-#include "tools/cli/Printers.h"
+#include "tools/cli/PrintersCommand.h"
 
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/KnownPrinters.h"
@@ -17,6 +17,10 @@
 
 namespace kadrel::tools {
 namespace {
+
+struct PrintersArguments {
+    bool json = false;
+};
 
 struct Printer {
     std::wstring name;
@@ -95,8 +99,9 @@ nlohmann::ordered_json toJson(const Printer& printer) {
     return object;
 }
 
-} // namespace
-
+// A service's pipes are looked for without connecting and its semaphore
+// opened and closed, never waited on, as diagnose does. Success when the
+// list could be read.
 ExitCode listPrinters(const PrintersArguments& arguments, Console& console) {
     const std::optional<std::vector<Printer>> printers = printersWithPorts();
     if (!printers) {
@@ -126,5 +131,29 @@ ExitCode listPrinters(const PrintersArguments& arguments, Console& console) {
     }
     return ExitCode::success;
 }
+
+using Kind = Option::Kind;
+using Shown = Option::Shown;
+
+constexpr Option options[] = {
+    {Kind::flag, Shown::optional, "--json", "",
+     "prints one JSON array: for each printer its name,\n"
+     "port, statusPipe, uploadPipe and uploadSemaphore"},
+};
+
+ExitCode run(const Given& given, Console& console) {
+    return listPrinters({given.has("--json")}, console);
+}
+
+} // namespace
+
+const Command printersCommand = {
+    "printers",
+    "lists every printer the spooler knows with its port, and whether a\n"
+    "service serves that port (its pipes and semaphore are looked for,\n"
+    "never used)",
+    options,
+    &run,
+};
 
 } // namespace kadrel::tools
