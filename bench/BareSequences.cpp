@@ -23,7 +23,7 @@ namespace {
 
 namespace vorn = com::VornDelvarine;
 namespace protocol = com::VornDelvarine::protocol;
-using tools::CallOutcome;
+using protocol::CallOutcome;
 
 using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
 

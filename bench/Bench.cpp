@@ -38,8 +38,6 @@
 namespace kadrel::bench {
 namespace {
 
-namespace test = com::VornDelvarine::test;
-
 // Both texts are longer than twice a short string's inline capacity, so a
 // wide copy's block is exactly its characters and NUL (no rounding up).
 constexpr wchar_t filePath[] = L"C:\\bench\\output\\report.prn";
@@ -156,7 +154,7 @@ AllocationFigure countAllocations(const char* function, const Call& call,
     for (int i = 0; i < 20; ++i) {
         call();
     }
-    tools::CallOutcome outcome{FALSE, ERROR_SUCCESS};
+    com::VornDelvarine::protocol::CallOutcome outcome{FALSE, ERROR_SUCCESS};
     CallAllocations counted = allocationsDuring([&] { outcome = tools::observeCall(call); });
     AllocationFigure figure{function, expected.size(), outcome, std::move(counted), {}};
     figure.explained = explain(figure.counted.made, std::move(expected));

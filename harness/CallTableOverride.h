@@ -7,7 +7,7 @@
 
 #include <type_traits>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Replaces entries of one of the library's call tables (the function that
 // gives the table is `tableOf`) while alive, and puts back the whole table as
@@ -28,9 +28,9 @@ private:
     Table saved_;
 };
 
-using KernelCallsOverride = CallTableOverride<&kernelCalls>;
-using SpoolerCallsOverride = CallTableOverride<&win32api::spoolerCalls>;
-using ObjectHeapOverride = CallTableOverride<&objectHeap>;
-using ToolSpoolerOverride = CallTableOverride<&kadrel::tools::spoolerApi>;
+using KernelCallsOverride = CallTableOverride<&com::VornDelvarine::kernelCalls>;
+using SpoolerCallsOverride = CallTableOverride<&com::VornDelvarine::win32api::spoolerCalls>;
+using ObjectHeapOverride = CallTableOverride<&com::VornDelvarine::objectHeap>;
+using ToolSpoolerOverride = CallTableOverride<&tools::spoolerApi>;
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // `error` is read by the caller, before the message is made: making it may
@@ -93,4 +93,4 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
     return process;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

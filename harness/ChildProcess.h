@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Starts `commandLine` with no standard input and `output` and `error` (both
 // inheritable) as its standard output and error, and gives its process
@@ -26,4 +26,4 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
 // program or folder that does not exist among them, would come again.
 bool startMayBeMadeAgain(DWORD error) noexcept;
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

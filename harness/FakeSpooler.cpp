@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <tuple>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 bool isSizeQuery(const void* buffer, DWORD size) noexcept {
@@ -809,4 +809,4 @@ BOOL WINAPI FakeSpooler::xcvData(HANDLE monitor, PCWSTR command, PBYTE input, DW
     return FALSE;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // The arguments of a spooler call after the printer handle, as numbers
 // (pointers by their address); unused slots are 0.
@@ -308,4 +308,4 @@ private:
     std::size_t changedListsRead_ = 0;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 constexpr DWORD readyWithinMs = 15000;
@@ -145,4 +145,4 @@ std::vector<std::string> ServiceProcess::lines() const {
     return lines_;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A kadrel-service process started from the test program's folder, for the
 // length of a test. Its standard output is read line by line on a thread of
@@ -69,4 +69,4 @@ private:
     std::thread reader_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

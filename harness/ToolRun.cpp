@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -117,4 +117,4 @@ std::string shown(const ToolRun& run) {
            "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

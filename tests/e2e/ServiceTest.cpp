@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 using kadrel::tools::observeCall;
 
 using namespace std::chrono_literals;
@@ -360,4 +360,4 @@ TEST(Service, AMistakeAndHelpReachTheStandardStreams) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

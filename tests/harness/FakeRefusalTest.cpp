@@ -23,8 +23,10 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
+
+using namespace com::VornDelvarine;
 
 using Reports = std::vector<std::string>;
 
@@ -491,4 +493,4 @@ TEST(UnexpectedCallDeathTest, EndsAProgramWithoutATestToFailAndSaysWhy) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

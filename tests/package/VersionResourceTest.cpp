@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 std::wstring besideThisProgram(const wchar_t* fileName) {
@@ -89,4 +89,4 @@ TEST_F(VersionResourceTest, StringTableOfItsTranslationNamesTheLibrary) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

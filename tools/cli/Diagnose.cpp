@@ -221,7 +221,7 @@ ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
     checkPort(walk, *port);
 
     PrinterStatusRecord record{};
-    const CallOutcome outcome =
+    const com::VornDelvarine::protocol::CallOutcome outcome =
         observeCall([&] { return GetVornPrinterStatusW(printer.c_str(), &record); });
     const std::string text = describeOutcome(Operation::status, outcome);
     if (outcome.result) {

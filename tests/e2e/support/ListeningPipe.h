@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A pipe server instance of a test's own that waits for a caller and never
 // answers, so that a test can prove that nobody connected to the name.
@@ -29,4 +29,4 @@ private:
     bool connectedAtOnce_ = false;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -143,4 +143,4 @@ std::size_t threadsStartedIn(HMODULE module) {
     return count;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -28,10 +28,10 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::ServiceProcess;
-using com::VornDelvarine::test::TestPrinter;
-using com::VornDelvarine::test::uniqueName;
-namespace protocol = com::VornDelvarine::test::protocol;
+using kadrel::test::ServiceProcess;
+using kadrel::test::TestPrinter;
+using kadrel::test::uniqueName;
+namespace protocol = kadrel::test::protocol;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -128,8 +128,8 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
     const std::wstring port = uniqueName(L"nobody-unbounded");
     const auto console = std::make_shared<CapturedConsole>();
     startDetached([console, port] {
-        return com::VornDelvarine::test::runInProcess(
-            &runClient, L"kadrel-cli", {L"upload", port, L"report.pdf", L"copies=2"}, *console);
+        return kadrel::test::runInProcess(&runClient, L"kadrel-cli",
+                                          {L"upload", port, L"report.pdf", L"copies=2"}, *console);
     });
     const std::string warning = "kadrel-cli: warning: no upload semaphore \"" +
                                 utf8(protocol::uploadSemaphoreName(port)) +

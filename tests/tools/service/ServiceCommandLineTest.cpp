@@ -18,7 +18,7 @@ namespace {
 
 Command parsed(const std::vector<std::wstring>& arguments) {
     const std::vector<const wchar_t*> argv =
-        com::VornDelvarine::test::argumentVector(L"kadrel-service", arguments);
+        kadrel::test::argumentVector(L"kadrel-service", arguments);
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 

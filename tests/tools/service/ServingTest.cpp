@@ -19,8 +19,8 @@
 namespace kadrel::tools {
 namespace {
 
-namespace protocol = com::VornDelvarine::test::protocol;
-using com::VornDelvarine::test::argumentVector;
+namespace protocol = kadrel::test::protocol;
+using kadrel::test::argumentVector;
 using namespace std::chrono_literals;
 
 std::string lastLine(const std::string& text) {

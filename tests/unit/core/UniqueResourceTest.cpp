@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+namespace kadrel::test {
 namespace {
 
 using com::VornDelvarine::NullOrClosedBy;
@@ -144,3 +145,4 @@ TEST(UniqueResource, ClosesEachValueExactlyOnceWhenItsOwnerGivesItUp) {
 }
 
 } // namespace
+} // namespace kadrel::test

@@ -23,9 +23,10 @@
 #include <iterator>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
+using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
 
 std::wstring uniqueName(const wchar_t* base) {
@@ -390,4 +391,4 @@ TEST_F(WineSpooler, DeletePrinterRemovesThePrinter) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test
