@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/KernelCalls.h"
+#include "base/KernelCalls.h"
+#include "base/SpoolerCalls.h"
 #include "core/ObjectHeap.h"
-#include "spooler/SpoolerCalls.h"
 #include "tools/common/SpoolerApi.h"
 
 #include <type_traits>
@@ -29,7 +29,7 @@ private:
 };
 
 using KernelCallsOverride = CallTableOverride<&com::VornDelvarine::kernelCalls>;
-using SpoolerCallsOverride = CallTableOverride<&com::VornDelvarine::win32api::spoolerCalls>;
+using SpoolerCallsOverride = CallTableOverride<&com::VornDelvarine::spoolerCalls>;
 using ObjectHeapOverride = CallTableOverride<&com::VornDelvarine::objectHeap>;
 using ToolSpoolerOverride = CallTableOverride<&tools::spoolerApi>;
 

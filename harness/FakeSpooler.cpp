@@ -98,7 +98,7 @@ bool listed(const std::vector<std::wstring>& names, const wchar_t* name) noexcep
 } // namespace
 
 FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
-    com::VornDelvarine::win32api::SpoolerCalls& calls = override_.calls();
+    com::VornDelvarine::SpoolerCalls& calls = override_.calls();
     // Instant, the functions a status query that succeeds does not call are
     // the recording ones, which refuse every call as one not played.
     calls.openPrinter = mode_ == Mode::instant ? &openInstantly : &openPrinter;

@@ -1,7 +1,7 @@
 #include "spooler/Win32APIExceptionText.h"
 
-#include "core/KernelCalls.h"
-#include "core/UniqueHandle.h"
+#include "base/KernelCalls.h"
+#include "base/UniqueHandle.h"
 
 #include <algorithm>
 #include <charconv>

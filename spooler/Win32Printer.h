@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/UniquePrinterHandle.h"
 #include "core/CompilerAttributes.h"
 #include "core/RefCounted.h"
 #include "spooler/IWin32Printer.h"
-#include "spooler/UniquePrinterHandle.h"
 #include "spooler/Win32API.h"
 
 namespace com::VornDelvarine::win32api {

@@ -3,13 +3,13 @@
 // The cases record the reports in place of the program's reporter; the last
 // tests prove the two reporters themselves: a GoogleTest program's fails the
 // running test, and the default ends the program and says why.
-#include "core/KernelCalls.h"
+#include "base/KernelCalls.h"
+#include "base/SpoolerCalls.h"
 #include "core/ObjectHeap.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
 #include "harness/ObjectHeapProbe.h"
 #include "harness/UnexpectedCall.h"
-#include "spooler/SpoolerCalls.h"
 #include "tools/common/SpoolerApi.h"
 
 #include <gtest/gtest-spi.h>
@@ -200,7 +200,7 @@ HANDLE const neverGiven = reinterpret_cast<HANDLE>(0x1234);
 
 HANDLE openPrinter() {
     HANDLE printer = nullptr;
-    win32api::spoolerCalls().openPrinter(printerName, &printer, nullptr);
+    spoolerCalls().openPrinter(printerName, &printer, nullptr);
     return printer;
 }
 
@@ -225,7 +225,7 @@ void portCommand(HANDLE monitor, const wchar_t* command, DWORD size) {
 
 BOOL readPrinter(HANDLE printer, DWORD level = 2) {
     DWORD needed = 0;
-    return win32api::spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
+    return spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
 }
 
 TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
@@ -235,7 +235,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              readPrinter(printer);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
              HANDLE tools = nullptr;
              kadrel::tools::spoolerApi().openPrinter(printerName, &tools, nullptr);
              kadrel::tools::spoolerApi().closePrinter(tools);
@@ -245,7 +245,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
              kadrel::tools::spoolerApi().closePrinter(printer);
          },
          {"ClosePrinter(0000000000007000): a printer handle closed already"}},
@@ -253,27 +253,27 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
-             win32api::spoolerCalls().setJob(printer, 9, 0, nullptr, JOB_CONTROL_DELETE);
+             spoolerCalls().closePrinter(printer);
+             spoolerCalls().setJob(printer, 9, 0, nullptr, JOB_CONTROL_DELETE);
          },
          {"SetJobW(0000000000007000): a printer handle closed already"}},
         {"a call with a handle it never gave out",
          [] {
              const FakeSpooler spooler;
-             win32api::spoolerCalls().startPagePrinter(neverGiven);
+             spoolerCalls().startPagePrinter(neverGiven);
          },
          {"StartPagePrinter(0000000000001234): not a printer handle the spooler fake gave out"}},
         {"a close of null",
          [] {
              const FakeSpooler spooler;
-             win32api::spoolerCalls().closePrinter(nullptr);
+             spoolerCalls().closePrinter(nullptr);
          },
          {"ClosePrinter(0000000000000000): not a printer handle the spooler fake gave out"}},
         {"the print server opened",
          [] {
              const FakeSpooler spooler;
              HANDLE server = nullptr;
-             win32api::spoolerCalls().openPrinter(nullptr, &server, nullptr);
+             spoolerCalls().openPrinter(nullptr, &server, nullptr);
          },
          {"OpenPrinterW of no name: the spooler fake plays printers, not the print server"}},
         {"a printer list at level 1",
@@ -349,7 +349,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              portCommand(printer, L"AddPort", sizeof(portName));
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
              const HANDLE monitor = openLocalPortMonitor();
              portCommand(monitor, L"ConfigurePortUI", sizeof(portName));
              portCommand(monitor, L"AddPort", sizeof(portName) - sizeof(wchar_t));
@@ -370,16 +370,16 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
          [] {
              FakeSpooler spooler;
              spooler.uniform.emplace();
-             win32api::spoolerCalls().startPagePrinter(FakeSpooler::uniformPrinter);
-             win32api::spoolerCalls().closePrinter(FakeSpooler::uniformPrinter);
-             win32api::spoolerCalls().endPagePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().startPagePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().closePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().endPagePrinter(FakeSpooler::uniformPrinter);
          },
          {"EndPagePrinter(0000000000007a11): a printer handle closed already"}},
         {"uniform: another handle",
          [] {
              FakeSpooler spooler;
              spooler.uniform.emplace();
-             win32api::spoolerCalls().endDocPrinter(neverGiven);
+             spoolerCalls().endDocPrinter(neverGiven);
          },
          {"EndDocPrinter(0000000000001234): not a printer handle the spooler fake gave out"}},
         {"instant: a printer opened, read and closed",
@@ -387,15 +387,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              readPrinter(printer);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {}},
         {"instant: a call it does not play",
          [] {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().startDocPrinter(printer, 1, nullptr);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().startDocPrinter(printer, 1, nullptr);
+             spoolerCalls().closePrinter(printer);
          },
          {"StartDocPrinterW: the instant spooler fake plays only OpenPrinterW, GetPrinterW and "
           "ClosePrinter, as a status query that succeeds calls them"}},
@@ -404,7 +404,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"OpenPrinterW while the instant spooler fake's one printer handle is open"}},
         {"instant: a record at level 1",
@@ -412,15 +412,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              readPrinter(printer, 1);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"GetPrinterW at level 1: the instant spooler fake has a level-2 record only"}},
         {"a call after its end",
          [] {
-             win32api::SpoolerCalls kept{};
+             SpoolerCalls kept{};
              {
                  const FakeSpooler spooler;
-                 kept = win32api::spoolerCalls();
+                 kept = spoolerCalls();
              }
              kept.closePrinter(neverGiven);
          },

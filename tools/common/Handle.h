@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KernelCalls.h"
-#include "core/UniqueResource.h"
+#include "base/KernelCalls.h"
+#include "base/UniqueResource.h"
 
 namespace com::VornDelvarine {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
-namespace com::VornDelvarine::win32api {
+namespace com::VornDelvarine {
 
 // The print spooler functions the library calls, reached through one table so
 // that tests can stand in for failures a real spooler gives only rarely (a
@@ -38,4 +38,4 @@ inline SpoolerCalls& spoolerCalls() noexcept {
     return calls;
 }
 
-} // namespace com::VornDelvarine::win32api
+} // namespace com::VornDelvarine
