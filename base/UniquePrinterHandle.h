@@ -6,7 +6,8 @@
 namespace com::VornDelvarine {
 
 // A spooler printer handle whose "none" is null, closed through the spooler
-// call table. Closing reports nothing: ClosePrinter's failure has no one to go to.
+// call table: the printer object's and the tools' alike. Closing reports
+// nothing: ClosePrinter's failure has no one to go to.
 struct PrinterHandleTraits {
     using type = HANDLE;
     static type invalid() noexcept { return nullptr; }

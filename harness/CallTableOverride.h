@@ -3,15 +3,18 @@
 #include "base/KernelCalls.h"
 #include "base/SpoolerCalls.h"
 #include "core/ObjectHeap.h"
-#include "tools/common/SpoolerApi.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <type_traits>
 
 namespace kadrel::test {
 
-// Replaces entries of one of the library's call tables (the function that
-// gives the table is `tableOf`) while alive, and puts back the whole table as
-// it found it when it ends, whatever happened meanwhile.
+// Replaces entries of one of the call tables (the function that gives the
+// table is `tableOf`) while alive, and puts back the whole table as it found
+// it when it ends, whatever happened meanwhile: the library's tables of
+// kernel and spooler calls and its object heap, which the tools use too
+// where they do what the library does, and the tools' own table of the
+// spooler calls that only they make.
 template <auto tableOf>
 class CallTableOverride {
 public:
@@ -31,6 +34,6 @@ private:
 using KernelCallsOverride = CallTableOverride<&com::VornDelvarine::kernelCalls>;
 using SpoolerCallsOverride = CallTableOverride<&com::VornDelvarine::spoolerCalls>;
 using ObjectHeapOverride = CallTableOverride<&com::VornDelvarine::objectHeap>;
-using ToolSpoolerOverride = CallTableOverride<&tools::spoolerApi>;
+using ToolSpoolerCallsOverride = CallTableOverride<&tools::toolSpoolerCalls>;
 
 } // namespace kadrel::test

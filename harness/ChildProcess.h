@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -16,7 +16,7 @@ namespace kadrel::test {
 // Throws std::runtime_error when it cannot be started; a start that failed
 // for a passing reason (startMayBeMadeAgain) is made again first, up to
 // three times in all, each time with a line on stderr.
-kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
+com::VornDelvarine::UniqueHandle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
 
 // Whether a start that CreateProcessW failed with `error` may be made again:
 // only for the failures Wine gives now and then when a new process could not

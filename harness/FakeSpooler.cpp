@@ -117,17 +117,13 @@ FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
     if (mode_ == Mode::instant) {
         return;
     }
-    kadrel::tools::SpoolerApi& tools = toolsOverride_.calls();
-    tools.openPrinter = &openPrinter;
-    tools.closePrinter = &closePrinter;
-    tools.getPrinter = &getPrinter;
+    tools::ToolSpoolerCalls& tools = toolsOverride_.calls();
     tools.enumPrinters = &enumPrinters;
     tools.enumPrinterDrivers = &enumPrinterDrivers;
     tools.addPrinterDriver = &addPrinterDriver;
     tools.enumPorts = &enumPorts;
     tools.xcvData = &xcvData;
     tools.addPrinter = &addPrinter;
-    tools.deletePrinter = &deletePrinter;
 }
 
 FakeSpooler::~FakeSpooler() {

@@ -10,7 +10,7 @@
 #include "harness/FakeSpooler.h"
 #include "harness/ObjectHeapProbe.h"
 #include "harness/UnexpectedCall.h"
-#include "tools/common/SpoolerApi.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -211,7 +211,7 @@ HANDLE openLocalPortMonitor() {
     wchar_t name[] = L",XcvMonitor Local Port";
     PRINTER_DEFAULTSW administer{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
     HANDLE monitor = nullptr;
-    kadrel::tools::spoolerApi().openPrinter(name, &monitor, &administer);
+    spoolerCalls().openPrinter(name, &monitor, &administer);
     return monitor;
 }
 
@@ -219,8 +219,8 @@ HANDLE openLocalPortMonitor() {
 void portCommand(HANDLE monitor, const wchar_t* command, DWORD size) {
     DWORD needed = 0;
     DWORD status = 0;
-    kadrel::tools::spoolerApi().xcvData(monitor, command, reinterpret_cast<BYTE*>(portName), size,
-                                        nullptr, 0, &needed, &status);
+    tools::toolSpoolerCalls().xcvData(monitor, command, reinterpret_cast<BYTE*>(portName), size,
+                                      nullptr, 0, &needed, &status);
 }
 
 BOOL readPrinter(HANDLE printer, DWORD level = 2) {
@@ -230,15 +230,14 @@ BOOL readPrinter(HANDLE printer, DWORD level = 2) {
 
 TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
     static const RefusalCase cases[] = {
-        {"printers opened, read and closed through both tables",
+        {"printers opened, read and closed, one after the other",
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              readPrinter(printer);
              spoolerCalls().closePrinter(printer);
-             HANDLE tools = nullptr;
-             kadrel::tools::spoolerApi().openPrinter(printerName, &tools, nullptr);
-             kadrel::tools::spoolerApi().closePrinter(tools);
+             const HANDLE next = openPrinter();
+             spoolerCalls().closePrinter(next);
          },
          {}},
         {"a second close",
@@ -246,7 +245,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              spoolerCalls().closePrinter(printer);
-             kadrel::tools::spoolerApi().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"ClosePrinter(0000000000007000): a printer handle closed already"}},
         {"a call after the close",
@@ -281,15 +280,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DWORD needed = 0;
              DWORD count = 0;
-             kadrel::tools::spoolerApi().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0,
-                                                      &needed, &count);
+             tools::toolSpoolerCalls().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0,
+                                                    &needed, &count);
          },
          {"EnumPrintersW at level 1: the spooler fake lists at levels 2 and 4 only"}},
         {"a registration's calls: lists read, a driver installed, a port added and deleted, a "
          "printer added",
          [] {
              FakeSpooler spooler;
-             const kadrel::tools::SpoolerApi& tools = kadrel::tools::spoolerApi();
+             const kadrel::tools::ToolSpoolerCalls& tools = kadrel::tools::toolSpoolerCalls();
              DWORD needed = 0;
              DWORD count = 0;
              tools.enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
@@ -304,9 +303,10 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              info.pPrinterName = printerName;
              info.pPortName = portName;
              info.pDriverName = driverName;
-             tools.closePrinter(tools.addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+             spoolerCalls().closePrinter(
+                 tools.addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
              portCommand(monitor, L"DeletePort", sizeof(portName));
-             tools.closePrinter(monitor);
+             spoolerCalls().closePrinter(monitor);
          },
          {}},
         {"lists of ports and drivers at level 2",
@@ -314,9 +314,9 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DWORD needed = 0;
              DWORD count = 0;
-             kadrel::tools::spoolerApi().enumPorts(nullptr, 2, nullptr, 0, &needed, &count);
-             kadrel::tools::spoolerApi().enumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0,
-                                                            &needed, &count);
+             tools::toolSpoolerCalls().enumPorts(nullptr, 2, nullptr, 0, &needed, &count);
+             tools::toolSpoolerCalls().enumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0, &needed,
+                                                          &count);
          },
          {"EnumPortsW at level 2: the spooler fake lists ports at level 1 only",
           "EnumPrinterDriversW at level 2: the spooler fake lists drivers at level 1 only"}},
@@ -325,10 +325,10 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DRIVER_INFO_2W driver{};
              driver.pName = driverName;
-             kadrel::tools::spoolerApi().addPrinterDriver(nullptr, 2,
-                                                          reinterpret_cast<BYTE*>(&driver));
+             tools::toolSpoolerCalls().addPrinterDriver(nullptr, 2,
+                                                        reinterpret_cast<BYTE*>(&driver));
              PRINTER_INFO_1W info{};
-             kadrel::tools::spoolerApi().addPrinter(nullptr, 1, reinterpret_cast<BYTE*>(&info));
+             tools::toolSpoolerCalls().addPrinter(nullptr, 1, reinterpret_cast<BYTE*>(&info));
          },
          {"AddPrinterDriverW at level 2: the spooler fake installs a driver from a level-3 record "
           "with its name only",
@@ -339,7 +339,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              HANDLE monitor = nullptr;
              wchar_t name[] = L",XcvMonitor Standard TCP/IP Port";
-             kadrel::tools::spoolerApi().openPrinter(name, &monitor, nullptr);
+             spoolerCalls().openPrinter(name, &monitor, nullptr);
          },
          {"OpenPrinterW(\",XcvMonitor Standard TCP/IP Port\"): of the print server's objects, "
           "the spooler fake plays the Local Port monitor only"}},
@@ -353,7 +353,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const HANDLE monitor = openLocalPortMonitor();
              portCommand(monitor, L"ConfigurePortUI", sizeof(portName));
              portCommand(monitor, L"AddPort", sizeof(portName) - sizeof(wchar_t));
-             kadrel::tools::spoolerApi().closePrinter(monitor);
+             spoolerCalls().closePrinter(monitor);
          },
          {"XcvDataW(0000000000007000): a printer's handle, not one of the Local Port monitor",
           "XcvDataW(\"ConfigurePortUI\"): the spooler fake's Local Port monitor plays AddPort "

@@ -1,12 +1,12 @@
 #include "tools/common/SystemText.h"
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {
 
 std::string systemText(DWORD error) {
-    LocalText text;
+    com::VornDelvarine::UniqueLocalText text;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -23,8 +23,8 @@ public:
     bool connected() const noexcept;
 
 private:
-    kadrel::tools::Handle pipe_;
-    kadrel::tools::Handle connectedEvent_;
+    com::VornDelvarine::UniqueHandle pipe_;
+    com::VornDelvarine::UniqueHandle connectedEvent_;
     OVERLAPPED overlapped_{};
     bool connectedAtOnce_ = false;
 };

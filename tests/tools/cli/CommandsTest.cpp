@@ -9,7 +9,7 @@
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/BoundedCall.h"
 #include "tools/common/LocalPorts.h"
-#include "tools/common/PrinterHandle.h"
+#include "tools/common/OpenPrinter.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SpoolerBlock.h"
@@ -32,6 +32,7 @@ using kadrel::test::ServiceProcess;
 using kadrel::test::TestPrinter;
 using kadrel::test::uniqueName;
 namespace protocol = kadrel::test::protocol;
+using com::VornDelvarine::UniquePrinterHandle;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -233,7 +234,7 @@ struct PrinterRecord {
     std::wstring driver;
 };
 std::optional<PrinterRecord> recordOf(const std::wstring& name) {
-    const PrinterHandle printer = PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    const UniquePrinterHandle printer = openPrinter(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
     if (!printer) {
         return std::nullopt;
     }
