@@ -1,6 +1,6 @@
 #include "spooler/Win32APIExceptionText.h"
 
-#include "base/SystemText.h"
+#include "base/SystemMessage.h"
 #include "base/UniqueHandle.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ OwnedText copyText(std::wstring_view text) noexcept {
 }
 
 OwnedText systemErrorText(DWORD code) noexcept {
-    const UniqueLocalText buffer = fetchSystemText(code, englishUnitedStates);
+    const UniqueLocalText buffer = fetchSystemMessage(code, englishUnitedStates);
     if (!buffer) {
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #include "tools/common/SystemText.h"
 
-#include "base/SystemText.h"
+#include "base/SystemMessage.h"
 #include "base/UniqueHandle.h"
 #include "tools/common/Utf8.h"
 
@@ -8,7 +8,8 @@ namespace kadrel::tools {
 
 std::string systemText(DWORD error) {
     // In the language the system chooses, the one its user reads.
-    const com::VornDelvarine::UniqueLocalText text = com::VornDelvarine::fetchSystemText(error, 0);
+    const com::VornDelvarine::UniqueLocalText text =
+        com::VornDelvarine::fetchSystemMessage(error, 0);
     if (!text || *text.get() == L'\0') {
         return "no text known";
     }
