@@ -9,11 +9,11 @@
 
 namespace kadrel::bench {
 
-using com::VornDelvarine::test::Allocation;
-using com::VornDelvarine::test::allocationsDuring;
-using com::VornDelvarine::test::CallAllocations;
-using com::VornDelvarine::test::HeapPath;
-using com::VornDelvarine::test::nameOf;
+using test::Allocation;
+using test::allocationsDuring;
+using test::CallAllocations;
+using test::HeapPath;
+using test::nameOf;
 
 // What an allocation must be for, known by its path and, where the bench
 // can know it, its size: the size of a framework object is the library's

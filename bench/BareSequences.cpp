@@ -1,10 +1,10 @@
 #include "bench/BareSequences.h"
 
+#include "base/KernelCalls.h"
+#include "base/SpoolerCalls.h"
 #include "core/CompilerAttributes.h"
-#include "core/KernelCalls.h"
 #include "core/ObjectHeap.h"
 #include "protocol/ServiceProtocol.h"
-#include "spooler/SpoolerCalls.h"
 #include "tools/common/ObservedCall.h"
 
 #include <winspool.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace vorn = com::VornDelvarine;
 namespace protocol = com::VornDelvarine::protocol;
-using tools::CallOutcome;
+using protocol::CallOutcome;
 
 using StatusReply = std::array<std::uint8_t, protocol::statusReplySize>;
 
@@ -49,7 +49,7 @@ public:
     explicit OpenPrinter(HANDLE printer) noexcept : printer_(printer) {}
     OpenPrinter(const OpenPrinter&) = delete;
     OpenPrinter& operator=(const OpenPrinter&) = delete;
-    ~OpenPrinter() { vorn::win32api::spoolerCalls().closePrinter(printer_); }
+    ~OpenPrinter() { vorn::spoolerCalls().closePrinter(printer_); }
 
     HANDLE get() const noexcept { return printer_; }
 
@@ -94,7 +94,7 @@ bool copyReply(const StatusReply& reply, DWORD bytesRead, PrinterStatusRecord& r
 
 CallOutcome bareStatusSteps(const ObjectBlockSizes& sizes, const wchar_t* printerName,
                             PrinterStatusRecord& record) {
-    const vorn::win32api::SpoolerCalls& spooler = vorn::win32api::spoolerCalls();
+    const vorn::SpoolerCalls& spooler = vorn::spoolerCalls();
     const vorn::KernelCalls& kernel = vorn::kernelCalls();
 
     const ObjectBlock printerObject(sizes.printerObject);

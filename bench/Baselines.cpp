@@ -1,8 +1,8 @@
 #include "bench/Baselines.h"
 
+#include "base/UniqueHandle.h"
 #include "client/PipeName.h"
-#include "tools/common/Handle.h"
-#include "tools/common/PrinterHandle.h"
+#include "tools/common/OpenPrinter.h"
 
 #include <winspool.h>
 
@@ -19,9 +19,8 @@ namespace protocol = com::VornDelvarine::protocol;
 using com::VornDelvarine::client::PipeName;
 
 // Opened as the library's printer object opens it.
-tools::PrinterHandle openPrinter(const std::wstring& name) noexcept {
-    return tools::PrinterHandle::open(name,
-                                      {const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
+com::VornDelvarine::UniquePrinterHandle openPrinter(const std::wstring& name) noexcept {
+    return tools::openPrinter(name, {const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
 }
 
 // The level-2 size query: it fails by design, with the size in `needed`.
@@ -34,7 +33,7 @@ DWORD info2Size(HANDLE printer) noexcept {
 } // namespace
 
 BOOL bareStatusQuery(const std::wstring& printerName) {
-    const tools::PrinterHandle printer = openPrinter(printerName);
+    const com::VornDelvarine::UniquePrinterHandle printer = openPrinter(printerName);
     if (!printer) {
         return FALSE;
     }
@@ -78,7 +77,8 @@ BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
 
     const auto semaphoreName = protocol::uploadSemaphoreNameBlock(portName);
     {
-        const tools::Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.data()));
+        const com::VornDelvarine::UniqueHandle semaphore(
+            ::CreateSemaphoreW(nullptr, 0, 1, semaphoreName.data()));
         ::WaitForSingleObject(semaphore.get(), INFINITE);
     }
 
@@ -95,7 +95,7 @@ BOOL bareUpload(const std::wstring& portName, const wchar_t* filePath,
 }
 
 DWORD printerInfo2Size(const std::wstring& printerName) {
-    const tools::PrinterHandle printer = openPrinter(printerName);
+    const com::VornDelvarine::UniquePrinterHandle printer = openPrinter(printerName);
     return printer ? info2Size(printer.get()) : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "bench/OwnCost.h"
 #include "bench/Results.h"
 
+#include "base/UniqueHandle.h"
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
 #include "harness/HeapProbe.h"
@@ -23,7 +24,6 @@
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
-#include "tools/common/Handle.h"
 #include "tools/common/ObservedCall.h"
 
 #include <algorithm>
@@ -37,8 +37,6 @@
 
 namespace kadrel::bench {
 namespace {
-
-namespace test = com::VornDelvarine::test;
 
 // Both texts are longer than twice a short string's inline capacity, so a
 // wide copy's block is exactly its characters and NUL (no rounding up).
@@ -156,7 +154,7 @@ AllocationFigure countAllocations(const char* function, const Call& call,
     for (int i = 0; i < 20; ++i) {
         call();
     }
-    tools::CallOutcome outcome{FALSE, ERROR_SUCCESS};
+    com::VornDelvarine::protocol::CallOutcome outcome{FALSE, ERROR_SUCCESS};
     CallAllocations counted = allocationsDuring([&] { outcome = tools::observeCall(call); });
     AllocationFigure figure{function, expected.size(), outcome, std::move(counted), {}};
     figure.explained = explain(figure.counted.made, std::move(expected));
@@ -273,7 +271,7 @@ std::vector<WaitFigure> measureWaits(const Setting& setting) {
     // Nobody serves this port, so nobody admits its callers either: the bench
     // holds the semaphore and admits one caller before each call, or the
     // call would wait for ever before it reached the pipe.
-    const tools::Handle semaphore(::CreateSemaphoreW(
+    const com::VornDelvarine::UniqueHandle semaphore(::CreateSemaphoreW(
         nullptr, 0, 1,
         com::VornDelvarine::protocol::uploadSemaphoreName(setting.idlePort()).c_str()));
     if (!semaphore) {

@@ -14,8 +14,6 @@
 namespace kadrel::bench {
 namespace {
 
-namespace test = com::VornDelvarine::test;
-
 // The stripped copies the build makes beside the bench.
 constexpr wchar_t footprintFolder[] = L"footprint\\";
 constexpr const wchar_t* footprintDlls[] = {L"kadrel.dll", L"kadrel-minimal.dll"};

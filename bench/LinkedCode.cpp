@@ -17,18 +17,18 @@ BOOL WINAPI countedCallNamedPipe(LPCWSTR name, LPVOID request, DWORD requestSize
 
 } // namespace
 
-const com::VornDelvarine::test::KadrelLibrary& linkedLibrary() noexcept {
+const test::KadrelLibrary& linkedLibrary() noexcept {
     // kadrel.h declares these without dllimport here (KADREL_BUILD, from
     // kadrel_static), so the names bind to the linked definitions.
-    static const com::VornDelvarine::test::KadrelLibrary linked{
-        &::GetVornPrinterStatusW, &::GetVornPrinterStatusA, &::SetUploadFileW, &::SetUploadFileA};
+    static const test::KadrelLibrary linked{&::GetVornPrinterStatusW, &::GetVornPrinterStatusA,
+                                            &::SetUploadFileW, &::SetUploadFileA};
     return linked;
 }
 
 long pipeAttemptsDuring(const std::function<void()>& call) {
     // The library's kernel-call table with the counting pipe call, while the
     // call runs.
-    com::VornDelvarine::test::KernelCallsOverride counting;
+    test::KernelCallsOverride counting;
     pipeAttempts = 0;
     counting.calls().callNamedPipe = &countedCallNamedPipe;
     call();

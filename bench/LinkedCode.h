@@ -10,7 +10,7 @@ namespace kadrel::bench {
 // library's static code, for what kadrel.dll cannot show from outside (its
 // heap blocks, its pipe attempts). They are the same code as the DLL's; the
 // DLL's own are reached only through the harness's kadrelLibrary().
-const com::VornDelvarine::test::KadrelLibrary& linkedLibrary() noexcept;
+const test::KadrelLibrary& linkedLibrary() noexcept;
 
 // How many times the linked code called CallNamedPipeW while `call` ran, on
 // any thread. Counted through the library's kernel-call table, which is put

@@ -133,7 +133,7 @@ Throughput throughput(int threads, int callsPerThread, const Call& call) {
 WaitCost waitCost(const Call& call) {
     const double cpuBefore = threadCpuMs();
     const auto before = Clock::now();
-    const tools::CallOutcome outcome = tools::observeCall(call);
+    const com::VornDelvarine::protocol::CallOutcome outcome = tools::observeCall(call);
     const auto after = Clock::now();
     const double cpuAfter = threadCpuMs();
     return {std::chrono::duration<double, std::milli>(after - before).count(), cpuAfter - cpuBefore,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/CallOutcome.h"
 #include "tools/common/ObservedCall.h"
 
 #include <windows.h>
@@ -68,7 +69,7 @@ Throughput throughput(int threads, int callsPerThread, const Call& call);
 struct WaitCost {
     double wallMs;
     double threadCpuMs;
-    tools::CallOutcome outcome;
+    com::VornDelvarine::protocol::CallOutcome outcome;
 };
 
 WaitCost waitCost(const Call& call);

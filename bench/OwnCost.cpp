@@ -34,7 +34,7 @@ namespace {
 
 namespace vorn = com::VornDelvarine;
 namespace protocol = com::VornDelvarine::protocol;
-using tools::CallOutcome;
+using protocol::CallOutcome;
 
 // A sample times this many calls in a row: one call is a few hundred
 // nanoseconds, too short for a clock reading of its own.
@@ -100,8 +100,8 @@ public:
     void setPortName(const wchar_t* portName) noexcept { spooler_.portName = portName; }
 
 private:
-    vorn::test::FakeSpooler spooler_{vorn::test::FakeSpooler::Mode::instant};
-    vorn::test::FakeService service_{vorn::test::FakeService::Mode::instant};
+    test::FakeSpooler spooler_{test::FakeSpooler::Mode::instant};
+    test::FakeService service_{test::FakeService::Mode::instant};
 };
 
 // One side of a comparison and what its calls must leave behind.
@@ -185,7 +185,7 @@ double timeSample(const Side& side, int calls = callsPerSample) {
     double micros = 0;
     {
         // Blocks as the DLL makes them, without the heap probe's counting.
-        const vorn::test::ScopedPlainHeap plainHeap;
+        const test::ScopedPlainHeap plainHeap;
         micros = microsPerCall(
             [&] {
                 result = side.call();
@@ -307,7 +307,7 @@ void measureHeapBlock(OwnCost& cost) {
         lastBlock = block;
         ::operator delete(block);
     };
-    const vorn::test::ScopedPlainHeap plainHeap;
+    const test::ScopedPlainHeap plainHeap;
     const Comparison blocks = interleaved([&] { return microsPerCall(viaObjectHeap); },
                                           [&] { return microsPerCall(viaOperatorNew); });
     cost.objectHeapBlockNs = nanos(blocks.library);
@@ -392,7 +392,7 @@ void measureFailures(OwnCost& cost, const Side& statusW, PrinterStatusRecord& ot
     const ObjectBlockSizes objects = objectBlocksOf(statusW);
     // Each case's failing answer over the instant fakes, set before each of
     // its samples.
-    vorn::test::SpoolerCallsOverride failing;
+    test::SpoolerCallsOverride failing;
     const auto opensInstantly = failing.calls().openPrinter;
     const auto arrange = [&](const FailureCase& c) {
         failing.calls().openPrinter = c.openPrinter != nullptr ? c.openPrinter : opensInstantly;
@@ -432,7 +432,7 @@ void measureFailures(OwnCost& cost, const Side& statusW, PrinterStatusRecord& ot
 } // namespace
 
 OwnCost measureOwnCost() {
-    const vorn::test::KadrelLibrary& linked = linkedLibrary();
+    const test::KadrelLibrary& linked = linkedLibrary();
     PrinterStatusRecord libraryRecord;
     PrinterStatusRecord otherRecord;
     OwnCost cost;

@@ -1,6 +1,6 @@
 #include "bench/RaiseCount.h"
 
-#include "core/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 #include <windows.h>
 

@@ -4,6 +4,7 @@
 #include "bench/Footprint.h"
 #include "bench/Measure.h"
 #include "bench/OwnCost.h"
+#include "protocol/CallOutcome.h"
 #include "tools/common/ObservedCall.h"
 
 #include <vector>
@@ -16,8 +17,8 @@ constexpr double uploadRatioTarget = 1.02;
 
 struct AllocationFigure {
     const char* function;
-    std::size_t needed;         // the blocks this call cannot do without
-    tools::CallOutcome outcome; // of the counted call
+    std::size_t needed;                                // the blocks this call cannot do without
+    com::VornDelvarine::protocol::CallOutcome outcome; // of the counted call
     CallAllocations counted;
     std::vector<ExplainedAllocation> explained;
 };

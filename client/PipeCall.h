@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/KernelCalls.h"
+#include "base/KernelCalls.h"
 
 namespace com::VornDelvarine::client {
 

@@ -1,11 +1,11 @@
 #include "kadrel.h"
 
+#include "base/KernelCalls.h"
+#include "base/UniqueHandle.h"
 #include "client/ExportedCall.h"
 #include "client/PipeCall.h"
 #include "client/PipeName.h"
 #include "client/WideCopy.h"
-#include "core/KernelCalls.h"
-#include "core/UniqueHandle.h"
 #include "protocol/PortName.h"
 #include "protocol/ServiceProtocol.h"
 

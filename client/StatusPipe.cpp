@@ -1,8 +1,8 @@
 #include "client/StatusPipe.h"
 
+#include "base/KernelCalls.h"
 #include "client/PipeCall.h"
 #include "client/StatusReply.h"
-#include "core/KernelCalls.h"
 #include "protocol/ServiceProtocol.h"
 
 namespace com::VornDelvarine::client {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/UniqueResource.h"
 #include "core/ICommonException.h"
-#include "core/UniqueResource.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // The blocks of one call, written only by the one thread that is recorded:
@@ -61,4 +61,4 @@ CallAllocations allocationsDuring(const std::function<void()>& call) {
     return result;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

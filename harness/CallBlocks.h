@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Where a block came from: the framework's object heap (core/ObjectHeap.h),
 // or the global operator new of this program, which the library's linked code
@@ -33,4 +33,4 @@ struct CallAllocations {
 // and its own object heap.
 CallAllocations allocationsDuring(const std::function<void()>& call);
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

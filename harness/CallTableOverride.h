@@ -1,17 +1,20 @@
 #pragma once
 
-#include "core/KernelCalls.h"
+#include "base/KernelCalls.h"
+#include "base/SpoolerCalls.h"
 #include "core/ObjectHeap.h"
-#include "spooler/SpoolerCalls.h"
-#include "tools/common/SpoolerApi.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <type_traits>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
-// Replaces entries of one of the library's call tables (the function that
-// gives the table is `tableOf`) while alive, and puts back the whole table as
-// it found it when it ends, whatever happened meanwhile.
+// Replaces entries of one of the call tables (the function that gives the
+// table is `tableOf`) while alive, and puts back the whole table as it found
+// it when it ends, whatever happened meanwhile: the library's tables of
+// kernel and spooler calls and its object heap, which the tools use too
+// where they do what the library does, and the tools' own table of the
+// spooler calls that only they make.
 template <auto tableOf>
 class CallTableOverride {
 public:
@@ -28,9 +31,9 @@ private:
     Table saved_;
 };
 
-using KernelCallsOverride = CallTableOverride<&kernelCalls>;
-using SpoolerCallsOverride = CallTableOverride<&win32api::spoolerCalls>;
-using ObjectHeapOverride = CallTableOverride<&objectHeap>;
-using ToolSpoolerOverride = CallTableOverride<&kadrel::tools::spoolerApi>;
+using KernelCallsOverride = CallTableOverride<&com::VornDelvarine::kernelCalls>;
+using SpoolerCallsOverride = CallTableOverride<&com::VornDelvarine::spoolerCalls>;
+using ObjectHeapOverride = CallTableOverride<&com::VornDelvarine::objectHeap>;
+using ToolSpoolerCallsOverride = CallTableOverride<&tools::toolSpoolerCalls>;
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

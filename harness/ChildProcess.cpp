@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // `error` is read by the caller, before the message is made: making it may
@@ -20,8 +20,8 @@ namespace {
 // One job for all children, closed only as the program ends: that close is
 // what ends them.
 HANDLE childrenJob() {
-    static const kadrel::tools::Handle job = [] {
-        kadrel::tools::Handle made(::CreateJobObjectW(nullptr, nullptr));
+    static const com::VornDelvarine::UniqueHandle job = [] {
+        com::VornDelvarine::UniqueHandle made(::CreateJobObjectW(nullptr, nullptr));
         if (!made) {
             fail("cannot create the job for child processes", ::GetLastError());
         }
@@ -46,7 +46,7 @@ bool startMayBeMadeAgain(DWORD error) noexcept {
            error == ERROR_MR_MID_NOT_FOUND || error >= systemErrorCodes;
 }
 
-kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error) {
+com::VornDelvarine::UniqueHandle startChild(std::wstring commandLine, HANDLE output, HANDLE error) {
     const HANDLE job = childrenJob();
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -82,8 +82,8 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
             shown.c_str(), kadrel::tools::errorText(failure).c_str(), attempt + 1, attempts);
         std::fflush(stderr);
     }
-    kadrel::tools::Handle process(started.hProcess);
-    const kadrel::tools::Handle thread(started.hThread);
+    com::VornDelvarine::UniqueHandle process(started.hProcess);
+    const com::VornDelvarine::UniqueHandle thread(started.hThread);
     if (!::AssignProcessToJobObject(job, process.get())) {
         const DWORD failure = ::GetLastError();
         ::TerminateProcess(process.get(), 1);
@@ -93,4 +93,4 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
     return process;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

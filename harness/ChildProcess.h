@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Starts `commandLine` with no standard input and `output` and `error` (both
 // inheritable) as its standard output and error, and gives its process
@@ -16,7 +16,7 @@ namespace com::VornDelvarine::test {
 // Throws std::runtime_error when it cannot be started; a start that failed
 // for a passing reason (startMayBeMadeAgain) is made again first, up to
 // three times in all, each time with a line on stderr.
-kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
+com::VornDelvarine::UniqueHandle startChild(std::wstring commandLine, HANDLE output, HANDLE error);
 
 // Whether a start that CreateProcessW failed with `error` may be made again:
 // only for the failures Wine gives now and then when a new process could not
@@ -26,4 +26,4 @@ kadrel::tools::Handle startChild(std::wstring commandLine, HANDLE output, HANDLE
 // program or folder that does not exist among them, would come again.
 bool startMayBeMadeAgain(DWORD error) noexcept;
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

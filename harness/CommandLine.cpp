@@ -1,6 +1,6 @@
 #include "harness/CommandLine.h"
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 std::wstring commandLineArgument(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
@@ -30,4 +30,4 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::wst
     return line;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

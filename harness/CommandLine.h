@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // `argument` quoted so that CommandLineToArgvW and the C runtime give it
 // back unchanged.
@@ -12,4 +12,4 @@ std::wstring commandLineArgument(const std::wstring& argument);
 // A command line for CreateProcessW: `program` and `arguments`, each quoted.
 std::wstring commandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

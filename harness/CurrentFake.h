@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // What every fake of a call table shares: its captureless functions reach it
 // through one pointer, so one fake of a kind is alive at a time, and a call
@@ -44,4 +44,4 @@ private:
     CurrentFake* const previous_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

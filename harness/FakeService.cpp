@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // Assigned in place, so that a record given room allocates nothing.
@@ -16,7 +16,7 @@ void noteTextAt(std::wstring& record, std::uint64_t address) {
 } // namespace
 
 FakeService::FakeService(Mode mode) noexcept {
-    KernelCalls& calls = override_.calls();
+    com::VornDelvarine::KernelCalls& calls = override_.calls();
     calls.closeHandle = &closeHandle;
     calls.getTickCount = &getTickCount;
     if (mode == Mode::instant) {
@@ -216,4 +216,4 @@ DWORD WINAPI FakeService::getTickCount() {
     return s != nullptr ? s->now : 0;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

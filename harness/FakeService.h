@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // One scripted answer of a service pipe: an error code, or (0) success with
 // the reply's bytes.
@@ -130,4 +130,4 @@ private:
     KernelCallsOverride override_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

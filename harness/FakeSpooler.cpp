@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <tuple>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 bool isSizeQuery(const void* buffer, DWORD size) noexcept {
@@ -98,7 +98,7 @@ bool listed(const std::vector<std::wstring>& names, const wchar_t* name) noexcep
 } // namespace
 
 FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
-    com::VornDelvarine::win32api::SpoolerCalls& calls = override_.calls();
+    com::VornDelvarine::SpoolerCalls& calls = override_.calls();
     // Instant, the functions a status query that succeeds does not call are
     // the recording ones, which refuse every call as one not played.
     calls.openPrinter = mode_ == Mode::instant ? &openInstantly : &openPrinter;
@@ -117,17 +117,13 @@ FakeSpooler::FakeSpooler(Mode mode) noexcept : mode_(mode) {
     if (mode_ == Mode::instant) {
         return;
     }
-    kadrel::tools::SpoolerApi& tools = toolsOverride_.calls();
-    tools.openPrinter = &openPrinter;
-    tools.closePrinter = &closePrinter;
-    tools.getPrinter = &getPrinter;
+    tools::ToolSpoolerCalls& tools = toolsOverride_.calls();
     tools.enumPrinters = &enumPrinters;
     tools.enumPrinterDrivers = &enumPrinterDrivers;
     tools.addPrinterDriver = &addPrinterDriver;
     tools.enumPorts = &enumPorts;
     tools.xcvData = &xcvData;
     tools.addPrinter = &addPrinter;
-    tools.deletePrinter = &deletePrinter;
 }
 
 FakeSpooler::~FakeSpooler() {
@@ -809,4 +805,4 @@ BOOL WINAPI FakeSpooler::xcvData(HANDLE monitor, PCWSTR command, PBYTE input, DW
     return FALSE;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

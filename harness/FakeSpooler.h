@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // The arguments of a spooler call after the printer handle, as numbers
 // (pointers by their address); unused slots are 0.
@@ -49,10 +49,11 @@ struct UniformSpoolerAnswer {
 };
 
 // The print spooler, played through the library's spooler call table and
-// the tools' while alive. Printer handles are numbers it hands out; each
-// function answers as scripted; every call is logged without touching the
-// heap, so that a test can balance heap blocks around it. It plays three
-// parts:
+// the tools' own while alive, as one spooler: a handle that a call of either
+// table gave out is taken by the calls of both. Printer handles are numbers
+// it hands out; each function answers as scripted; every call is logged
+// without touching the heap, so that a test can balance heap blocks around
+// it. It plays three parts:
 //   - recording (the default): a whole spooler, with open handles, records
 //     of the sizes below and failures per function, and a log of each call;
 //   - uniform: every call logged and answered alike with one scripted
@@ -60,7 +61,8 @@ struct UniformSpoolerAnswer {
 //   - instant: only what a status query that succeeds asks, answered at
 //     once and noted nowhere, the least a call can cost, for timing the
 //     library's own code: OpenPrinterW and ClosePrinter of its one handle
-//     succeed, and the level-2 record of GetPrinterW holds `portName` alone.
+//     succeed, and the level-2 record of GetPrinterW holds `portName` alone;
+//     the tools' own table is left to the real spooler.
 //
 // Recording, it also plays what registering a printer asks of the spooler
 // (tools/common/PrinterRegistration.h), as Windows answers it: the installed
@@ -282,7 +284,7 @@ private:
                                PBYTE output, DWORD outputSize, PDWORD needed, PDWORD status);
 
     SpoolerCallsOverride override_;
-    ToolSpoolerOverride toolsOverride_;
+    ToolSpoolerCallsOverride toolsOverride_;
     const Mode mode_;
     std::array<SpoolerCall, 64> log_{};
     std::size_t calls_ = 0;
@@ -308,4 +310,4 @@ private:
     std::size_t changedListsRead_ = 0;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -12,7 +12,7 @@ namespace {
 
 std::atomic<std::ptrdiff_t> liveBlocks{0};
 std::atomic<long long> liveBytes{0};
-thread_local com::VornDelvarine::test::HeapObserver observer{nullptr, nullptr};
+thread_local kadrel::test::HeapObserver observer{nullptr, nullptr};
 
 struct FailurePlan {
     bool active = false;
@@ -26,7 +26,7 @@ thread_local bool plain = false;
 // So are the blocks of a fake's report: a report must be made, and seen, even
 // while a test fails every allocation, and its blocks are not the call's.
 bool plainNow() noexcept {
-    return plain || com::VornDelvarine::test::reportingUnexpectedCall();
+    return plain || kadrel::test::reportingUnexpectedCall();
 }
 
 bool shouldFail() noexcept {
@@ -72,7 +72,7 @@ void deallocate(void* block) noexcept {
             observer.freed();
         }
         std::free(block);
-        ::SetLastError(com::VornDelvarine::test::lastErrorAfterFree);
+        ::SetLastError(kadrel::test::lastErrorAfterFree);
     }
 }
 
@@ -117,7 +117,7 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
     deallocate(block);
 }
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 std::ptrdiff_t liveHeapBlocks() noexcept {
     return liveBlocks.load();
@@ -155,4 +155,4 @@ std::size_t ScopedAllocationFailure::failures() const noexcept {
     return plan.failures;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Every block freed through the probe leaves this as the thread's last-error
 // value, as a real heap may leave anything: a function that sets its
@@ -63,4 +63,4 @@ public:
     std::size_t failures() const noexcept;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 template <class Function>
@@ -45,4 +45,4 @@ const KadrelLibrary& kadrelLibrary() {
     return library;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // kadrel.dll from the test program's folder, loaded as an application that
 // binds at run time would, with its four exported functions.
@@ -28,4 +28,4 @@ KadrelLibrary functionsOf(HMODULE module);
 // one of its functions is missing.
 const KadrelLibrary& kadrelLibrary();
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

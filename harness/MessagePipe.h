@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Hands a reply to the caller of a fake CallNamedPipeW as Windows does on a
 // message-mode pipe: a message that fits is delivered whole; a longer one
@@ -27,4 +27,4 @@ inline BOOL deliverMessage(const void* message, std::size_t size, void* buffer, 
     return TRUE;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 thread_local HeapObserver observer{nullptr, nullptr};
@@ -91,4 +91,4 @@ ObjectHeapProbe::ScopedObserver::~ScopedObserver() {
     observer = {nullptr, nullptr};
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

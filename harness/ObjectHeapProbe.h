@@ -10,7 +10,7 @@
 #include <limits>
 #include <mutex>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Stands in for the framework's object heap while alive: counts the objects
 // allocated and freed, can make object allocations fail, and tells the
@@ -67,4 +67,4 @@ private:
     ObjectHeapOverride heap_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

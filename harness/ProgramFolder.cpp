@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 std::wstring programFolder() {
     const std::wstring path = kadrel::tools::moduleFile(nullptr);
@@ -24,4 +24,4 @@ std::wstring uniqueName(const std::wstring& tag) {
            std::to_wstring(started % 100000) + L"-" + tag;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // The folder of the running test program, with a trailing backslash: the DLL
 // and the tools are built beside it.
@@ -12,4 +12,4 @@ std::wstring programFolder();
 // "kadrel-e2e-<process id>-<tag>".
 std::wstring uniqueName(const std::wstring& tag);
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

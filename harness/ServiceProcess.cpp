@@ -9,7 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 constexpr DWORD readyWithinMs = 15000;
@@ -45,8 +45,8 @@ ServiceProcess::ServiceProcess(const std::vector<std::wstring>& arguments, Lines
     if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         fail("cannot create the service's output pipe");
     }
-    kadrel::tools::Handle output(readEnd);
-    kadrel::tools::Handle childOutput(writeEnd);
+    com::VornDelvarine::UniqueHandle output(readEnd);
+    com::VornDelvarine::UniqueHandle childOutput(writeEnd);
     ::SetHandleInformation(output.get(), HANDLE_FLAG_INHERIT, 0);
 
     process_ = startChild(std::move(line), childOutput.get(), childOutput.get());
@@ -84,7 +84,7 @@ void ServiceProcess::stop() noexcept {
     }
 }
 
-void ServiceProcess::readLines(kadrel::tools::Handle output) {
+void ServiceProcess::readLines(com::VornDelvarine::UniqueHandle output) {
     std::string pending;
     char buffer[4096];
     DWORD got = 0;
@@ -145,4 +145,4 @@ std::vector<std::string> ServiceProcess::lines() const {
     return lines_;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

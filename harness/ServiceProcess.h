@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A kadrel-service process started from the test program's folder, for the
 // length of a test. Its standard output is read line by line on a thread of
@@ -56,12 +56,12 @@ public:
     void stop() noexcept;
 
 private:
-    void readLines(kadrel::tools::Handle output);
+    void readLines(com::VornDelvarine::UniqueHandle output);
 
     const Lines keep_;
     std::wstring stopEventName_;
-    kadrel::tools::Handle stopEvent_;
-    kadrel::tools::Handle process_;
+    com::VornDelvarine::UniqueHandle stopEvent_;
+    com::VornDelvarine::UniqueHandle process_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> lines_;
@@ -69,4 +69,4 @@ private:
     std::thread reader_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

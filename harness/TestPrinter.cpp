@@ -2,7 +2,7 @@
 
 #include "tools/common/PrinterRegistration.h"
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 TestPrinter::TestPrinter(std::wstring name, const std::wstring& port)
     : name_(std::move(name)), port_(port),
@@ -15,4 +15,4 @@ TestPrinter::~TestPrinter() {
     }
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A spooler printer on a given port for the length of a test; registered
 // idempotently (a printer left by an earlier run is reused or moved to the
@@ -31,4 +31,4 @@ private:
     bool portAdded_;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

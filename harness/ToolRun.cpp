@@ -1,15 +1,15 @@
 #include "harness/ToolRun.h"
 
+#include "base/UniqueHandle.h"
 #include "harness/ChildProcess.h"
 #include "harness/CommandLine.h"
 #include "harness/ProgramFolder.h"
-#include "tools/common/Handle.h"
 
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -17,8 +17,8 @@ namespace {
 }
 
 struct OutputPipe {
-    kadrel::tools::Handle readEnd;
-    kadrel::tools::Handle writeEnd; // inherited by the tool
+    com::VornDelvarine::UniqueHandle readEnd;
+    com::VornDelvarine::UniqueHandle writeEnd; // inherited by the tool
 };
 
 OutputPipe makeOutputPipe() {
@@ -28,7 +28,8 @@ OutputPipe makeOutputPipe() {
     if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
         fail("cannot create a tool's output pipe");
     }
-    OutputPipe pipe{kadrel::tools::Handle(readEnd), kadrel::tools::Handle(writeEnd)};
+    OutputPipe pipe{com::VornDelvarine::UniqueHandle(readEnd),
+                    com::VornDelvarine::UniqueHandle(writeEnd)};
     ::SetHandleInformation(pipe.readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     return pipe;
 }
@@ -56,7 +57,7 @@ ToolRun runTool(const std::wstring& program, const std::vector<std::wstring>& ar
     OutputPipe err = makeOutputPipe();
     std::wstring line = commandLine(programFolder() + program, arguments);
 
-    const kadrel::tools::Handle process =
+    const com::VornDelvarine::UniqueHandle process =
         startChild(std::move(line), out.writeEnd.get(), err.writeEnd.get());
     // The write ends now live in the tool only: the readers see the end of
     // its output when it exits.
@@ -117,4 +118,4 @@ std::string shown(const ToolRun& run) {
            "\nstdout:\n" + run.out + "stderr:\n" + run.err;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // What a tool printed and how it ended.
 struct ToolRun {
@@ -52,4 +52,4 @@ std::vector<std::string> linesOf(const std::string& text);
 // What a failed expectation shows of a run.
 std::string shown(const ToolRun& run);
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

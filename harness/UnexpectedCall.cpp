@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 std::atomic<UnexpectedCallReporter> reporter{&endProgramOnUnexpectedCall};
@@ -50,4 +50,4 @@ bool reportingUnexpectedCall() noexcept {
     return reportsInProgress > 0;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -4,7 +4,7 @@
 
 #include "core/CompilerAttributes.h"
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // How a fake says that it was given a call it does not expect: a handle it
 // never gave out, a second close, a call past its scripted answers or after
@@ -36,4 +36,4 @@ UnexpectedCallReporter setUnexpectedCallReporter(UnexpectedCallReporter reporter
 // made whatever a test does to the heap.
 bool reportingUnexpectedCall() noexcept;
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

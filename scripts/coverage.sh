@@ -2,10 +2,10 @@
 # Builds kadrel with GCC's coverage counters in a tree of its own,
 # build/coverage (the configure preset mingw with KADREL_COVERAGE), runs all
 # its tests under Wine with CTest, and prints gcovr's per-file tables, lines
-# and then branches, of the library (client/, core/, protocol/, spooler/)
-# and the tools (tools/). It judges nothing: there is no floor, and neither
-# scripts/test.sh nor CI runs it. Tests that fail are named after the
-# tables, and the script then exits with 1. Set KADREL_BUILD_DIR to put the
+# and then branches, of the library (base/, client/, core/, protocol/,
+# spooler/) and the tools (tools/). It judges nothing: there is no floor,
+# and neither scripts/test.sh nor CI runs it. Tests that fail are named after
+# the tables, and the script then exits with 1. Set KADREL_BUILD_DIR to put the
 # tree in <dir>/coverage instead. The build and the tests take KADREL_JOBS
 # jobs, by default as many as there are processors (nproc). The tests run in
 # the Wine prefix build/wineprefix, which the other trees, the demo and the
@@ -78,14 +78,14 @@ cd "$root"
 read_counters=yes
 gcovr --root "$root" --gcov-executable "$gcov" --object-directory "$tree" \
     --exclude-directories "$prefix_pattern\$" \
-    --filter 'client/' --filter 'core/' --filter 'protocol/' --filter 'spooler/' --filter 'tools/' \
+    --filter 'base/' --filter 'client/' --filter 'core/' --filter 'protocol/' --filter 'spooler/' --filter 'tools/' \
     --exclude-throw-branches --exclude-unreachable-branches \
     --json "$report" "$tree" || read_counters=no
 
 if [ "$read_counters" = yes ]; then
-    echo "== lines of client/, core/, protocol/, spooler/ and tools/"
+    echo "== lines of base/, client/, core/, protocol/, spooler/ and tools/"
     gcovr --add-tracefile "$report" --txt
-    echo "== branches of client/, core/, protocol/, spooler/ and tools/"
+    echo "== branches of base/, client/, core/, protocol/, spooler/ and tools/"
     gcovr --add-tracefile "$report" --txt --branches
 fi
 

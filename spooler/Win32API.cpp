@@ -1,6 +1,7 @@
 #include "spooler/Win32API.h"
 
-#include "spooler/SpoolerCalls.h"
+#include "base/SizeThenFill.h"
+#include "base/SpoolerCalls.h"
 #include "spooler/Win32APIException.h"
 
 #include <cstdint>
@@ -35,13 +36,13 @@ Result nonzeroOrThrow(StackTraceManager& caller, const char* traceName, std::uin
 }
 
 // For the size queries, whose call is expected to fail for want of a buffer.
+// Its answer is the last-error value, whatever the call returned.
 DWORD neededOrThrow(StackTraceManager& caller, const char* traceName, std::uint32_t line,
-                    Win32APIId id, DWORD needed) {
-    const DWORD code = ::GetLastError();
-    if (code != ERROR_INSUFFICIENT_BUFFER) {
-        throwFailure(caller, traceName, line, id, {ResultType_bool, 0}, code);
+                    Win32APIId id, const SizeAnswer& answer) {
+    if (answer.error != ERROR_INSUFFICIENT_BUFFER) {
+        throwFailure(caller, traceName, line, id, {ResultType_bool, 0}, answer.error);
     }
-    return needed;
+    return answer.needed;
 }
 
 // For the printer-data calls, which return their status instead of setting
@@ -135,13 +136,12 @@ void Win32API_GetPrinter(StackTraceManager& manager, HANDLE printer, DWORD level
 
 DWORD Win32API_GetPrinterInfoSize(StackTraceManager& manager, HANDLE printer, DWORD level) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32API_GetPrinterInfoSize";
-    DWORD needed = 0;
-    // The answer is read from the last-error value: clear it first, so that a
-    // spooler that fails without setting it cannot pass off a value left by
-    // an earlier call.
-    ::SetLastError(ERROR_SUCCESS);
-    spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
-    return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetPrinterInfoSize, needed);
+    // The answer is read from the last-error value, which querySize clears
+    // before it asks.
+    const SizeAnswer answer = querySize([&](BYTE* buffer, DWORD size, DWORD* needed) {
+        return spoolerCalls().getPrinter(printer, level, buffer, size, needed);
+    });
+    return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetPrinterInfoSize, answer);
 }
 
 BOOL Win32API_SetPrinter(StackTraceManager& manager, HANDLE printer, DWORD level,
@@ -162,11 +162,11 @@ void Win32API_GetJob(StackTraceManager& manager, HANDLE printer, DWORD jobId, DW
 DWORD Win32API_GetJobInfoSize(StackTraceManager& manager, HANDLE printer, DWORD jobId,
                               DWORD level) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32API_GetJobInfoSize";
-    DWORD needed = 0;
-    // Cleared first, as in Win32API_GetPrinterInfoSize.
-    ::SetLastError(ERROR_SUCCESS);
-    spoolerCalls().getJob(printer, jobId, level, nullptr, 0, &needed);
-    return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetJobInfoSize, needed);
+    // As in Win32API_GetPrinterInfoSize.
+    const SizeAnswer answer = querySize([&](BYTE* buffer, DWORD size, DWORD* needed) {
+        return spoolerCalls().getJob(printer, jobId, level, buffer, size, needed);
+    });
+    return neededOrThrow(manager, traceName, __LINE__, Win32APIId::GetJobInfoSize, answer);
 }
 
 BOOL Win32API_SetJob(StackTraceManager& manager, HANDLE printer, DWORD jobId, DWORD level,

@@ -1,7 +1,7 @@
 #include "spooler/Win32APIExceptionText.h"
 
-#include "core/KernelCalls.h"
-#include "core/UniqueHandle.h"
+#include "base/SystemMessage.h"
+#include "base/UniqueHandle.h"
 
 #include <algorithm>
 #include <charconv>
@@ -65,13 +65,7 @@ OwnedText copyText(std::wstring_view text) noexcept {
 }
 
 OwnedText systemErrorText(DWORD code) noexcept {
-    // Without IGNORE_INSERTS a text holding an insert such as %1 would make the
-    // system read insert arguments that are not there.
-    constexpr DWORD flags =
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;
-    UniqueLocalText buffer;
-    kernelCalls().formatMessage(flags, nullptr, code, englishUnitedStates,
-                                reinterpret_cast<LPWSTR>(buffer.put()), 0, nullptr);
+    const UniqueLocalText buffer = fetchSystemMessage(code, englishUnitedStates);
     if (!buffer) {
         return nullptr;
     }

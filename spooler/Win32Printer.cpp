@@ -1,6 +1,6 @@
 #include "spooler/Win32Printer.h"
 
-#include "spooler/SpoolerCalls.h"
+#include "base/SpoolerCalls.h"
 #include "spooler/Win32API.h"
 #include "spooler/Win32APIException.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/UniquePrinterHandle.h"
 #include "core/CompilerAttributes.h"
 #include "core/RefCounted.h"
 #include "spooler/IWin32Printer.h"
-#include "spooler/UniquePrinterHandle.h"
 #include "spooler/Win32API.h"
 
 namespace com::VornDelvarine::win32api {
@@ -80,15 +80,9 @@ private:
     template <class Call>
     auto deletingJobOnFailure(StackTraceManager& trace, const char* traceName, Call call);
 
-    // Size query, a buffer of exactly that size, and the fill; not retried.
-    template <class T, const _InterfaceId* id>
-    InterfacePtr<ITypedMemoryBuffer<T, id>> readPrinterInfo(StackTraceManager& trace,
-                                                            const char* traceName, DWORD level);
-    template <class T, const _InterfaceId* id>
-    InterfacePtr<ITypedMemoryBuffer<T, id>>
-    readJobInfo(StackTraceManager& trace, const char* traceName, DWORD jobId, DWORD level);
-    // Printer records are written without a command; job records with the
-    // caller's.
+    // Records are read by functions of their files (Win32PrinterRecords.cpp,
+    // Win32PrinterJobs.cpp). Printer records are written without a command;
+    // job records with the caller's.
     template <class T, const _InterfaceId* id>
     void writePrinterInfo(StackTraceManager& trace, const char* traceName, DWORD level,
                           const InterfacePtr<ITypedMemoryBuffer<T, id>>& info);

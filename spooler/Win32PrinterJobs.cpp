@@ -4,21 +4,33 @@
 
 #include "spooler/Win32Printer.h"
 
+#include "base/SizeThenFill.h"
 #include "spooler/Win32API.h"
 
 namespace com::VornDelvarine::win32api {
 
+namespace {
+
+// As a printer record is read (Win32PrinterRecords.cpp), for the record of
+// job `jobId` at `level`.
 template <class T, const _InterfaceId* id>
-InterfacePtr<ITypedMemoryBuffer<T, id>> Win32Printer::readJobInfo(StackTraceManager& trace,
-                                                                  const char* traceName,
-                                                                  DWORD jobId, DWORD level) {
-    DWORD needed = Win32API_GetJobInfoSize(TRACE_ENTRY(trace), printer.get(), jobId, level);
-    auto info = createInterface<ITypedMemoryBuffer<T, id>, TypedMemoryBuffer<T, id>>(
-        TRACE_ENTRY(trace), needed);
-    BYTE* const record = reinterpret_cast<BYTE*>(info->getData(TRACE_ENTRY(trace)));
-    Win32API_GetJob(TRACE_ENTRY(trace), printer.get(), jobId, level, record, needed, &needed);
-    return info;
+InterfacePtr<ITypedMemoryBuffer<T, id>> readJobInfo(StackTraceManager& trace, const char* traceName,
+                                                    HANDLE printer, DWORD jobId, DWORD level) {
+    using Info = InterfacePtr<ITypedMemoryBuffer<T, id>>;
+    return readSizeThenFill(
+        [&] { return Win32API_GetJobInfoSize(TRACE_ENTRY(trace), printer, jobId, level); },
+        [&](DWORD needed) {
+            return createInterface<ITypedMemoryBuffer<T, id>, TypedMemoryBuffer<T, id>>(
+                TRACE_ENTRY(trace), needed);
+        },
+        [&](const Info& info, DWORD needed) {
+            BYTE* const record = reinterpret_cast<BYTE*>(info->getData(TRACE_ENTRY(trace)));
+            Win32API_GetJob(TRACE_ENTRY(trace), printer, jobId, level, record, needed, &needed);
+            return true;
+        });
 }
+
+} // namespace
 
 template <class T, const _InterfaceId* id>
 void Win32Printer::writeJobInfo(StackTraceManager& trace, const char* traceName, DWORD jobId,
@@ -30,12 +42,14 @@ void Win32Printer::writeJobInfo(StackTraceManager& trace, const char* traceName,
 
 InterfacePtr<IJobInfo1Buffer> Win32Printer::getJobInfo1(StackTraceManager& trace, DWORD jobId) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32Printer::getJobInfo1";
-    return readJobInfo<JOB_INFO_1W, &IID_Managed_JOB_INFO_1>(trace, traceName, jobId, 1);
+    return readJobInfo<JOB_INFO_1W, &IID_Managed_JOB_INFO_1>(trace, traceName, printer.get(), jobId,
+                                                             1);
 }
 
 InterfacePtr<IJobInfo2Buffer> Win32Printer::getJobInfo2(StackTraceManager& trace, DWORD jobId) {
     static constexpr char traceName[] = "com::VornDelvarine::win32api::Win32Printer::getJobInfo2";
-    return readJobInfo<JOB_INFO_2W, &IID_Managed_JOB_INFO_2>(trace, traceName, jobId, 2);
+    return readJobInfo<JOB_INFO_2W, &IID_Managed_JOB_INFO_2>(trace, traceName, printer.get(), jobId,
+                                                             2);
 }
 
 // The caller's handle is a by-value parameter of each operation: it is

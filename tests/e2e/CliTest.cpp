@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -394,4 +394,4 @@ TEST(CliUpload, ServedUploadFinishesWithOrWithoutTimeoutAndNoWarning) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

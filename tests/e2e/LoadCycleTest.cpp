@@ -14,10 +14,10 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 using kadrel::tools::observeCall;
 
 constexpr int cycles = 3000;
@@ -151,4 +151,4 @@ TEST_F(LoadAndUnload, ThousandsOfCyclesLeaveTlsSlotsHeapAndThreadsAsTheyWere) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // A pin, not a counted reference: a reference of the DLL's own would go with
@@ -32,4 +32,4 @@ TEST(Pin, TheFirstLoadPinsTheDllSoThatNoFreeLibraryUnloadsIt) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -1,6 +1,7 @@
 // The stand-in service itself: what it claims before it says "ready", how it
 // admits upload callers when one goes away, and how it reads its command
 // line. Callers go through the real DLL; the service runs as a process.
+#include "base/UniqueHandle.h"
 #include "harness/KadrelLibrary.h"
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
@@ -10,7 +11,6 @@
 #include "tests/e2e/support/Uploads.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
-#include "tools/common/Handle.h"
 #include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 using kadrel::tools::observeCall;
 
 using namespace std::chrono_literals;
@@ -51,7 +51,8 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     // would show.
     ServiceProcess first(
         {L"--port", port, L"--admit-event", admitName, L"--status-reply", L"fields:value3=7"});
-    const kadrel::tools::Handle admit(::OpenEventW(EVENT_MODIFY_STATE, FALSE, admitName.c_str()));
+    const com::VornDelvarine::UniqueHandle admit(
+        ::OpenEventW(EVENT_MODIFY_STATE, FALSE, admitName.c_str()));
     ASSERT_TRUE(admit);
 
     const ToolRun second = runTool(service, {L"--lifetime", L"10", L"--port", port});
@@ -74,14 +75,14 @@ TEST(Service, SecondServiceForAServedPortEndsWithoutReadyAndTheFirstGoesOnAnswer
     EXPECT_TRUE(first.waitForLine("status port=\"" + ascii(port) + "\""));
 }
 
-kadrel::tools::Handle pipeInstance(const std::wstring& name) {
+com::VornDelvarine::UniqueHandle pipeInstance(const std::wstring& name) {
     const HANDLE pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 8,
                                            512, 512, 0, nullptr);
-    return kadrel::tools::Handle(pipe == INVALID_HANDLE_VALUE ? nullptr : pipe);
+    return com::VornDelvarine::UniqueHandle(pipe == INVALID_HANDLE_VALUE ? nullptr : pipe);
 }
 
-kadrel::tools::Handle event(const std::wstring& name) {
-    return kadrel::tools::Handle(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+com::VornDelvarine::UniqueHandle event(const std::wstring& name) {
+    return com::VornDelvarine::UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
 }
 
 using NameOf = std::function<std::wstring(const std::wstring& port)>;
@@ -93,7 +94,7 @@ struct ClaimCase {
     std::string kind;                  // what the message calls it
     NameOf nameOf;                     // the name it cannot have
     // Makes what stands in the service's way under that name; null: nothing.
-    std::function<kadrel::tools::Handle(const std::wstring& name)> obstacle;
+    std::function<com::VornDelvarine::UniqueHandle(const std::wstring& name)> obstacle;
     std::string why; // the service's reading of the error
 };
 
@@ -105,7 +106,7 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
     const NameOf admitEvent = [admitName](const std::wstring&) { return admitName; };
     const NameOf stopEvent = [stopName](const std::wstring&) { return stopName; };
     const auto semaphore = [](const std::wstring& name) {
-        return kadrel::tools::Handle(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+        return com::VornDelvarine::UniqueHandle(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     };
     const std::vector<ClaimCase> cases = {
         // Windows refuses the service's first instance of the pipe
@@ -157,8 +158,8 @@ TEST(Service, NamesWhatItCannotClaimAndNeverGetsReady) {
     for (const ClaimCase& row : cases) {
         SCOPED_TRACE(row.what);
         const std::wstring name = row.nameOf(row.port);
-        const kadrel::tools::Handle obstacle =
-            row.obstacle ? row.obstacle(name) : kadrel::tools::Handle();
+        const com::VornDelvarine::UniqueHandle obstacle =
+            row.obstacle ? row.obstacle(name) : com::VornDelvarine::UniqueHandle();
         ASSERT_EQ(static_cast<bool>(obstacle), static_cast<bool>(row.obstacle));
         std::vector<std::wstring> arguments = {L"--lifetime", L"10", L"--port", row.port};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
@@ -179,19 +180,19 @@ TEST(Service, OpensTheSemaphoreThatAWaitingCallerMade) {
 
 // The service's semaphore for a port, as a caller that takes its turn and
 // then does as the test says.
-kadrel::tools::Handle openSemaphore(const std::wstring& port) {
-    return kadrel::tools::Handle(
+com::VornDelvarine::UniqueHandle openSemaphore(const std::wstring& port) {
+    return com::VornDelvarine::UniqueHandle(
         ::OpenSemaphoreW(SYNCHRONIZE, FALSE, protocol::uploadSemaphoreName(port).c_str()));
 }
 
-bool takeTurn(const kadrel::tools::Handle& semaphore) {
+bool takeTurn(const com::VornDelvarine::UniqueHandle& semaphore) {
     return ::WaitForSingleObject(semaphore.get(), 5000) == WAIT_OBJECT_0;
 }
 
 TEST(AdmitTimeout, NextCallerIsAdmittedWhenTheAdmittedOneNeverCalls) {
     const std::wstring port = uniqueName(L"vanished");
     ServiceProcess started({L"--port", port, L"--admit-timeout", L"1"});
-    const kadrel::tools::Handle semaphore = openSemaphore(port);
+    const com::VornDelvarine::UniqueHandle semaphore = openSemaphore(port);
     ASSERT_TRUE(semaphore);
     // The service admitted a caller at start: this one takes the turn and
     // goes away without calling.
@@ -220,7 +221,7 @@ TEST(AdmitTimeout, NextCallerIsAdmittedWhenTheAdmittedOneNeverCalls) {
 TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
     const std::wstring port = uniqueName(L"late-taker");
     ServiceProcess started({L"--port", port, L"--admit-timeout", L"2"});
-    const kadrel::tools::Handle semaphore = openSemaphore(port);
+    const com::VornDelvarine::UniqueHandle semaphore = openSemaphore(port);
     ASSERT_TRUE(semaphore);
     // The turn given at start lies unclaimed for longer than the timeout:
     // nobody holds it, so there is nothing to give again. It is taken at
@@ -255,14 +256,14 @@ TEST(AdmitTimeout, CountsFromTheTakeNotFromTheRelease) {
 TEST(AdmitTimeout, ATurnWhoseCallerIsConnectedDoesNotLapse) {
     const std::wstring port = uniqueName(L"slow-caller");
     ServiceProcess started({L"--port", port, L"--admit-timeout", L"1"});
-    const kadrel::tools::Handle semaphore = openSemaphore(port);
+    const com::VornDelvarine::UniqueHandle semaphore = openSemaphore(port);
     ASSERT_TRUE(semaphore);
     ASSERT_TRUE(takeTurn(semaphore));
     const HANDLE opened =
         ::CreateFileW(protocol::uploadPipeName(port).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                       nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(opened, INVALID_HANDLE_VALUE) << ::GetLastError();
-    kadrel::tools::Handle pipe(opened);
+    com::VornDelvarine::UniqueHandle pipe(opened);
     DWORD mode = PIPE_READMODE_MESSAGE;
     ASSERT_TRUE(::SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr));
 
@@ -360,4 +361,4 @@ TEST(Service, AMistakeAndHelpReachTheStandardStreams) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 using kadrel::tools::observeCall;
 
 using namespace std::chrono_literals;
@@ -275,4 +275,4 @@ TEST(Status, ConcurrentCallersAllGetTheirReplies) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -1,3 +1,4 @@
+#include "base/UniqueHandle.h"
 #include "harness/KadrelLibrary.h"
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
@@ -5,7 +6,6 @@
 #include "tests/e2e/support/ServiceTexts.h"
 #include "tests/e2e/support/Uploads.h"
 #include "tests/support/ExpectedProtocol.h"
-#include "tools/common/Handle.h"
 #include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -72,7 +72,7 @@ TEST(Upload, ServiceReplyGivesResultAndLastError) {
 TEST(Upload, NoPipeGivesFileNotFoundAfterAboutOneSecond) {
     const std::wstring port = uniqueName(L"no-pipe");
     // Admits the caller as the service would, but no pipe follows.
-    const kadrel::tools::Handle semaphore(
+    const com::VornDelvarine::UniqueHandle semaphore(
         ::CreateSemaphoreW(nullptr, 1, 1, protocol::uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(semaphore);
 
@@ -193,7 +193,7 @@ protected:
     }
 
     std::optional<ServiceProcess> service;
-    kadrel::tools::Handle admit;
+    com::VornDelvarine::UniqueHandle admit;
 };
 
 TEST_F(AdmittedUpload, CallersWaitOneAtATimeUntilTheServiceReleases) {
@@ -212,9 +212,9 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
     // No service can serve this port: a pipe name of 336 characters is
     // beyond what the system allows, and kadrel-service refuses it. The test
     // releases the semaphores as a service would.
-    const kadrel::tools::Handle whole(::CreateSemaphoreW(
+    const com::VornDelvarine::UniqueHandle whole(::CreateSemaphoreW(
         nullptr, 0, 1, (std::wstring(protocol::uploadSemaphorePrefix) + port).c_str()));
-    const kadrel::tools::Handle first224(
+    const com::VornDelvarine::UniqueHandle first224(
         ::CreateSemaphoreW(nullptr, 0, 1, protocol::uploadSemaphoreName(port).c_str()));
     ASSERT_TRUE(whole);
     ASSERT_TRUE(first224);
@@ -230,4 +230,4 @@ TEST(Upload, LongPortNameWaitsOnTheSemaphoreOfItsFirst224Characters) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

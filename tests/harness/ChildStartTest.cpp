@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 TEST(ChildStart, IsMadeAgainOnlyAfterAFailureThatPasses) {
@@ -65,4 +65,4 @@ TEST(ChildStart, OfAProgramThatIsNotThereFailsAtOnce) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

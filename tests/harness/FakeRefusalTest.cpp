@@ -3,14 +3,14 @@
 // The cases record the reports in place of the program's reporter; the last
 // tests prove the two reporters themselves: a GoogleTest program's fails the
 // running test, and the default ends the program and says why.
-#include "core/KernelCalls.h"
+#include "base/KernelCalls.h"
+#include "base/SpoolerCalls.h"
 #include "core/ObjectHeap.h"
 #include "harness/FakeService.h"
 #include "harness/FakeSpooler.h"
 #include "harness/ObjectHeapProbe.h"
 #include "harness/UnexpectedCall.h"
-#include "spooler/SpoolerCalls.h"
-#include "tools/common/SpoolerApi.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,10 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
+
+using namespace com::VornDelvarine;
 
 using Reports = std::vector<std::string>;
 
@@ -198,7 +200,7 @@ HANDLE const neverGiven = reinterpret_cast<HANDLE>(0x1234);
 
 HANDLE openPrinter() {
     HANDLE printer = nullptr;
-    win32api::spoolerCalls().openPrinter(printerName, &printer, nullptr);
+    spoolerCalls().openPrinter(printerName, &printer, nullptr);
     return printer;
 }
 
@@ -209,7 +211,7 @@ HANDLE openLocalPortMonitor() {
     wchar_t name[] = L",XcvMonitor Local Port";
     PRINTER_DEFAULTSW administer{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
     HANDLE monitor = nullptr;
-    kadrel::tools::spoolerApi().openPrinter(name, &monitor, &administer);
+    spoolerCalls().openPrinter(name, &monitor, &administer);
     return monitor;
 }
 
@@ -217,61 +219,60 @@ HANDLE openLocalPortMonitor() {
 void portCommand(HANDLE monitor, const wchar_t* command, DWORD size) {
     DWORD needed = 0;
     DWORD status = 0;
-    kadrel::tools::spoolerApi().xcvData(monitor, command, reinterpret_cast<BYTE*>(portName), size,
-                                        nullptr, 0, &needed, &status);
+    tools::toolSpoolerCalls().xcvData(monitor, command, reinterpret_cast<BYTE*>(portName), size,
+                                      nullptr, 0, &needed, &status);
 }
 
 BOOL readPrinter(HANDLE printer, DWORD level = 2) {
     DWORD needed = 0;
-    return win32api::spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
+    return spoolerCalls().getPrinter(printer, level, nullptr, 0, &needed);
 }
 
 TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
     static const RefusalCase cases[] = {
-        {"printers opened, read and closed through both tables",
+        {"printers opened, read and closed, one after the other",
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              readPrinter(printer);
-             win32api::spoolerCalls().closePrinter(printer);
-             HANDLE tools = nullptr;
-             kadrel::tools::spoolerApi().openPrinter(printerName, &tools, nullptr);
-             kadrel::tools::spoolerApi().closePrinter(tools);
+             spoolerCalls().closePrinter(printer);
+             const HANDLE next = openPrinter();
+             spoolerCalls().closePrinter(next);
          },
          {}},
         {"a second close",
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
-             kadrel::tools::spoolerApi().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"ClosePrinter(0000000000007000): a printer handle closed already"}},
         {"a call after the close",
          [] {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
-             win32api::spoolerCalls().setJob(printer, 9, 0, nullptr, JOB_CONTROL_DELETE);
+             spoolerCalls().closePrinter(printer);
+             spoolerCalls().setJob(printer, 9, 0, nullptr, JOB_CONTROL_DELETE);
          },
          {"SetJobW(0000000000007000): a printer handle closed already"}},
         {"a call with a handle it never gave out",
          [] {
              const FakeSpooler spooler;
-             win32api::spoolerCalls().startPagePrinter(neverGiven);
+             spoolerCalls().startPagePrinter(neverGiven);
          },
          {"StartPagePrinter(0000000000001234): not a printer handle the spooler fake gave out"}},
         {"a close of null",
          [] {
              const FakeSpooler spooler;
-             win32api::spoolerCalls().closePrinter(nullptr);
+             spoolerCalls().closePrinter(nullptr);
          },
          {"ClosePrinter(0000000000000000): not a printer handle the spooler fake gave out"}},
         {"the print server opened",
          [] {
              const FakeSpooler spooler;
              HANDLE server = nullptr;
-             win32api::spoolerCalls().openPrinter(nullptr, &server, nullptr);
+             spoolerCalls().openPrinter(nullptr, &server, nullptr);
          },
          {"OpenPrinterW of no name: the spooler fake plays printers, not the print server"}},
         {"a printer list at level 1",
@@ -279,15 +280,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DWORD needed = 0;
              DWORD count = 0;
-             kadrel::tools::spoolerApi().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0,
-                                                      &needed, &count);
+             tools::toolSpoolerCalls().enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0,
+                                                    &needed, &count);
          },
          {"EnumPrintersW at level 1: the spooler fake lists at levels 2 and 4 only"}},
         {"a registration's calls: lists read, a driver installed, a port added and deleted, a "
          "printer added",
          [] {
              FakeSpooler spooler;
-             const kadrel::tools::SpoolerApi& tools = kadrel::tools::spoolerApi();
+             const kadrel::tools::ToolSpoolerCalls& tools = kadrel::tools::toolSpoolerCalls();
              DWORD needed = 0;
              DWORD count = 0;
              tools.enumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
@@ -302,9 +303,10 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              info.pPrinterName = printerName;
              info.pPortName = portName;
              info.pDriverName = driverName;
-             tools.closePrinter(tools.addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+             spoolerCalls().closePrinter(
+                 tools.addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
              portCommand(monitor, L"DeletePort", sizeof(portName));
-             tools.closePrinter(monitor);
+             spoolerCalls().closePrinter(monitor);
          },
          {}},
         {"lists of ports and drivers at level 2",
@@ -312,9 +314,9 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DWORD needed = 0;
              DWORD count = 0;
-             kadrel::tools::spoolerApi().enumPorts(nullptr, 2, nullptr, 0, &needed, &count);
-             kadrel::tools::spoolerApi().enumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0,
-                                                            &needed, &count);
+             tools::toolSpoolerCalls().enumPorts(nullptr, 2, nullptr, 0, &needed, &count);
+             tools::toolSpoolerCalls().enumPrinterDrivers(nullptr, nullptr, 2, nullptr, 0, &needed,
+                                                          &count);
          },
          {"EnumPortsW at level 2: the spooler fake lists ports at level 1 only",
           "EnumPrinterDriversW at level 2: the spooler fake lists drivers at level 1 only"}},
@@ -323,10 +325,10 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              DRIVER_INFO_2W driver{};
              driver.pName = driverName;
-             kadrel::tools::spoolerApi().addPrinterDriver(nullptr, 2,
-                                                          reinterpret_cast<BYTE*>(&driver));
+             tools::toolSpoolerCalls().addPrinterDriver(nullptr, 2,
+                                                        reinterpret_cast<BYTE*>(&driver));
              PRINTER_INFO_1W info{};
-             kadrel::tools::spoolerApi().addPrinter(nullptr, 1, reinterpret_cast<BYTE*>(&info));
+             tools::toolSpoolerCalls().addPrinter(nullptr, 1, reinterpret_cast<BYTE*>(&info));
          },
          {"AddPrinterDriverW at level 2: the spooler fake installs a driver from a level-3 record "
           "with its name only",
@@ -337,7 +339,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              HANDLE monitor = nullptr;
              wchar_t name[] = L",XcvMonitor Standard TCP/IP Port";
-             kadrel::tools::spoolerApi().openPrinter(name, &monitor, nullptr);
+             spoolerCalls().openPrinter(name, &monitor, nullptr);
          },
          {"OpenPrinterW(\",XcvMonitor Standard TCP/IP Port\"): of the print server's objects, "
           "the spooler fake plays the Local Port monitor only"}},
@@ -347,11 +349,11 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler;
              const HANDLE printer = openPrinter();
              portCommand(printer, L"AddPort", sizeof(portName));
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
              const HANDLE monitor = openLocalPortMonitor();
              portCommand(monitor, L"ConfigurePortUI", sizeof(portName));
              portCommand(monitor, L"AddPort", sizeof(portName) - sizeof(wchar_t));
-             kadrel::tools::spoolerApi().closePrinter(monitor);
+             spoolerCalls().closePrinter(monitor);
          },
          {"XcvDataW(0000000000007000): a printer's handle, not one of the Local Port monitor",
           "XcvDataW(\"ConfigurePortUI\"): the spooler fake's Local Port monitor plays AddPort "
@@ -368,16 +370,16 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
          [] {
              FakeSpooler spooler;
              spooler.uniform.emplace();
-             win32api::spoolerCalls().startPagePrinter(FakeSpooler::uniformPrinter);
-             win32api::spoolerCalls().closePrinter(FakeSpooler::uniformPrinter);
-             win32api::spoolerCalls().endPagePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().startPagePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().closePrinter(FakeSpooler::uniformPrinter);
+             spoolerCalls().endPagePrinter(FakeSpooler::uniformPrinter);
          },
          {"EndPagePrinter(0000000000007a11): a printer handle closed already"}},
         {"uniform: another handle",
          [] {
              FakeSpooler spooler;
              spooler.uniform.emplace();
-             win32api::spoolerCalls().endDocPrinter(neverGiven);
+             spoolerCalls().endDocPrinter(neverGiven);
          },
          {"EndDocPrinter(0000000000001234): not a printer handle the spooler fake gave out"}},
         {"instant: a printer opened, read and closed",
@@ -385,15 +387,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              readPrinter(printer);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {}},
         {"instant: a call it does not play",
          [] {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
-             win32api::spoolerCalls().startDocPrinter(printer, 1, nullptr);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().startDocPrinter(printer, 1, nullptr);
+             spoolerCalls().closePrinter(printer);
          },
          {"StartDocPrinterW: the instant spooler fake plays only OpenPrinterW, GetPrinterW and "
           "ClosePrinter, as a status query that succeeds calls them"}},
@@ -402,7 +404,7 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              openPrinter();
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"OpenPrinterW while the instant spooler fake's one printer handle is open"}},
         {"instant: a record at level 1",
@@ -410,15 +412,15 @@ TEST(SpoolerFake, ReportsEveryCallItDoesNotExpect) {
              const FakeSpooler spooler(FakeSpooler::Mode::instant);
              const HANDLE printer = openPrinter();
              readPrinter(printer, 1);
-             win32api::spoolerCalls().closePrinter(printer);
+             spoolerCalls().closePrinter(printer);
          },
          {"GetPrinterW at level 1: the instant spooler fake has a level-2 record only"}},
         {"a call after its end",
          [] {
-             win32api::SpoolerCalls kept{};
+             SpoolerCalls kept{};
              {
                  const FakeSpooler spooler;
-                 kept = win32api::spoolerCalls();
+                 kept = spoolerCalls();
              }
              kept.closePrinter(neverGiven);
          },
@@ -491,4 +493,4 @@ TEST(UnexpectedCallDeathTest, EndsAProgramWithoutATestToFailAndSaysWhy) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -3,7 +3,7 @@
 # place. Templates for configure_file (*.in) are left out: their @NAME@
 # placeholders are not C++.
 #   cmake -DCLANG_FORMAT=<clang-format> -DSOURCE_DIR=<repository> -P CheckFormat.cmake
-set(folders bench client core harness include spooler tests tools)
+set(folders base bench client core harness include protocol spooler tests tools)
 set(sources "")
 foreach(folder IN LISTS folders)
     file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.c ${SOURCE_DIR}/${folder}/*.cpp

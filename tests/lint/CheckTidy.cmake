@@ -1,6 +1,7 @@
 # Fails when clang-tidy, under the checked-in .clang-tidy, finds anything in
 # the library's sources (client/, core/, spooler/) or the tools' (tools/),
-# naming each finding. Each source is compiled as the tree's
+# or in the project's headers they include (base/ and protocol/ hold headers
+# only), naming each finding. Each source is compiled as the tree's
 # compile_commands.json says; the project's own headers are checked through
 # the sources that include them. run-clang-tidy runs JOBS clang-tidy
 # processes at once.

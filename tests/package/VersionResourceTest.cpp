@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // kadrel.h is installed as it is, so its version is written in it by hand:
@@ -104,4 +104,4 @@ TEST_F(VersionResourceTest, StringTableOfItsTranslationNamesTheLibrary) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

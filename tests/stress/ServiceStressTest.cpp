@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 using kadrel::tools::observeCall;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -399,4 +399,4 @@ TEST_F(ServiceStress, EveryCallMatchesWhatTheServiceDidAcrossARestart) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

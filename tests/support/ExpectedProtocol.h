@@ -11,7 +11,7 @@
 // the request and the reply. Written out here rather than taken from the
 // library's code, so that a wrong constant there fails the tests instead of
 // being repeated by them. The record's own layout is the public header's.
-namespace com::VornDelvarine::test::protocol {
+namespace kadrel::test::protocol {
 
 inline constexpr std::wstring_view statusPipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterstatus.";
 inline constexpr std::wstring_view uploadPipePrefix = L"\\\\.\\pipe\\vorndelvarineprinterupload.";
@@ -86,4 +86,4 @@ inline std::wstring uploadSemaphoreName(const std::wstring& port) {
     return std::wstring(uploadSemaphorePrefix) + port.substr(0, semaphorePortLimit);
 }
 
-} // namespace com::VornDelvarine::test::protocol
+} // namespace kadrel::test::protocol

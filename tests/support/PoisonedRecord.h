@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Every byte of a poisoned status record, so that "left untouched" can be
 // proven byte for byte.
@@ -25,4 +25,4 @@ inline bool untouched(const PrinterStatusRecord& record) {
     return sameBytes(record, poisonedRecord());
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace kadrel::test {
 namespace {
 
 void failTheRunningTest(const char* description) noexcept {
@@ -12,14 +13,14 @@ void failTheRunningTest(const char* description) noexcept {
     // could pass unseen by the summary that the test's verdict reads: the
     // program ends instead, before it prints that summary.
     if (::testing::UnitTest::GetInstance()->current_test_info() == nullptr) {
-        com::VornDelvarine::test::endProgramOnUnexpectedCall(description);
+        endProgramOnUnexpectedCall(description);
     }
     ADD_FAILURE() << "a fake was given a call it does not expect: " << description;
 }
 
 // Before main, and so before any test, whichever order the program's other
 // objects start in: the reporter is a constant-initialised atomic.
-[[maybe_unused]] const bool reporterSet =
-    (com::VornDelvarine::test::setUnexpectedCallReporter(&failTheRunningTest), true);
+[[maybe_unused]] const bool reporterSet = (setUnexpectedCallReporter(&failTheRunningTest), true);
 
 } // namespace
+} // namespace kadrel::test

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 constexpr wchar_t childFlag[] = L"--undefined";
@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UndefinedBehaviourCheck, testing::ValuesIn(trapC
                          });
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wcscmp(argv[1], com::VornDelvarine::test::childFlag) == 0) {
-        return com::VornDelvarine::test::runCase(argv[2], argv[3]);
+    if (argc == 4 && std::wcscmp(argv[1], kadrel::test::childFlag) == 0) {
+        return kadrel::test::runCase(argv[2], argv[3]);
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

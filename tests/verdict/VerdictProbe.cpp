@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 // The text that the fault "say" prints.
@@ -146,10 +146,10 @@ bool setUp(int argc, char** argv) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test
 
 int main(int argc, char** argv) {
-    using namespace com::VornDelvarine::test;
+    using namespace kadrel::test;
     testing::InitGoogleTest(&argc, argv);
     if (!setUp(argc, argv)) {
         std::fprintf(stderr,

@@ -6,7 +6,7 @@
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/KnownPrinters.h"
 #include "tools/common/ObservedCall.h"
-#include "tools/common/PrinterHandle.h"
+#include "tools/common/OpenPrinter.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SystemText.h"
@@ -23,6 +23,8 @@
 
 namespace kadrel::tools {
 namespace {
+
+using com::VornDelvarine::UniquePrinterHandle;
 
 // Enough to recognise a misspelt name among them.
 constexpr std::size_t printersShown = 5;
@@ -164,8 +166,7 @@ void checkPort(Walk& walk, const std::wstring& port) {
 // Steps 1 to 3; the port when the walk can go on.
 std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     // Opened for use first, so that "unknown" and "not for you" are told apart.
-    const PrinterHandle forUse =
-        PrinterHandle::open(printer, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    const UniquePrinterHandle forUse = openPrinter(printer, {nullptr, nullptr, PRINTER_ACCESS_USE});
     if (!forUse) {
         const DWORD error = ::GetLastError();
         walk.failed(
@@ -178,8 +179,8 @@ std::optional<std::wstring> findPort(Walk& walk, const std::wstring& printer) {
     walk.passed(1, "the spooler knows printer " + inQuotes(printer));
 
     // The defaults the library opens the printer with.
-    const PrinterHandle full =
-        PrinterHandle::open(printer, {const_cast<wchar_t*>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
+    const UniquePrinterHandle full =
+        openPrinter(printer, {const_cast<wchar_t*>(L"RAW"), nullptr, PRINTER_ALL_ACCESS});
     if (full) {
         walk.passed(2, "it opens with full access (PRINTER_ALL_ACCESS), as the library asks");
     } else {
@@ -220,7 +221,7 @@ ExitCode diagnosePrinter(const std::wstring& printer, Console& console) {
     checkPort(walk, *port);
 
     PrinterStatusRecord record{};
-    const CallOutcome outcome =
+    const com::VornDelvarine::protocol::CallOutcome outcome =
         observeCall([&] { return GetVornPrinterStatusW(printer.c_str(), &record); });
     const std::string text = describeOutcome(Operation::status, outcome);
     if (outcome.result) {

@@ -89,7 +89,7 @@ std::string errorMeaning(Operation operation, DWORD error) {
     return found != table.end() ? found->text : systemText(error);
 }
 
-std::string describeOutcome(Operation operation, const CallOutcome& outcome) {
+std::string describeOutcome(Operation operation, const protocol::CallOutcome& outcome) {
     return std::string(operation == Operation::upload ? "SetUploadFileW"
                                                       : "GetVornPrinterStatusW") +
            ": result " + std::to_string(outcome.result) + ", last error " +

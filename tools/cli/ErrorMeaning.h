@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/ObservedCall.h"
+#include "protocol/CallOutcome.h"
 
 #include <windows.h>
 
@@ -16,6 +16,7 @@ std::string errorMeaning(Operation operation, DWORD error);
 
 // "GetVornPrinterStatusW: result 0, last error 2: no service: ...", the
 // function named after the operation.
-std::string describeOutcome(Operation operation, const CallOutcome& outcome);
+std::string describeOutcome(Operation operation,
+                            const com::VornDelvarine::protocol::CallOutcome& outcome);
 
 } // namespace kadrel::tools

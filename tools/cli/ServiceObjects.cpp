@@ -1,9 +1,11 @@
 #include "tools/cli/ServiceObjects.h"
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 namespace kadrel::tools {
 namespace {
+
+using com::VornDelvarine::UniqueHandle;
 
 // A pipe whose instances are all busy still exists: a short wait tells
 // "busy" (ERROR_SEM_TIMEOUT) from "none" (ERROR_FILE_NOT_FOUND) without
@@ -28,7 +30,7 @@ Presence pipePresence(const std::wstring& pipeName) noexcept {
 }
 
 Presence semaphorePresence(const std::wstring& semaphoreName) noexcept {
-    const Handle semaphore(::OpenSemaphoreW(SYNCHRONIZE, FALSE, semaphoreName.c_str()));
+    const UniqueHandle semaphore(::OpenSemaphoreW(SYNCHRONIZE, FALSE, semaphoreName.c_str()));
     if (semaphore) {
         return {Presence::Kind::present, ERROR_SUCCESS};
     }

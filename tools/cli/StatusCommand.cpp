@@ -40,7 +40,7 @@ struct StatusArguments {
 
 // One call's outcome and, when its result is 1, the record it filled.
 struct StatusQuery {
-    CallOutcome outcome;
+    com::VornDelvarine::protocol::CallOutcome outcome;
     PrinterStatusRecord record; // all zero unless the result is 1
 
     // The library writes only the fields and the first dataLength bytes of

@@ -52,9 +52,9 @@ ExitCode upload(const UploadArguments& arguments, Console& console) {
         return observeCall(
             [&] { return SetUploadFileW(port.c_str(), file.c_str(), parameter.c_str()); });
     };
-    CallOutcome outcome{};
+    com::VornDelvarine::protocol::CallOutcome outcome{};
     if (arguments.timeoutSeconds) {
-        const std::optional<CallOutcome> returned =
+        const std::optional<com::VornDelvarine::protocol::CallOutcome> returned =
             callWithin(millisecondsOf(*arguments.timeoutSeconds), std::move(call));
         if (!returned) {
             console.out(std::string(function) + ": no outcome within " +

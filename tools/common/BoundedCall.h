@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 #include "tools/common/SystemError.h"
 
 #include <windows.h>
@@ -31,7 +31,8 @@ std::future<std::invoke_result_t<Call&>> startDetached(Call call) {
         (*owned)();
         return 0;
     };
-    const Handle thread(::CreateThread(nullptr, 0, run, task.get(), 0, nullptr));
+    const com::VornDelvarine::UniqueHandle thread(
+        ::CreateThread(nullptr, 0, run, task.get(), 0, nullptr));
     if (!thread) {
         throwLastError("CreateThread");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerBlock.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -47,7 +47,8 @@ bool forEachKnownPrinter(DWORD level, Each each) {
     DWORD count = 0;
     const std::optional<SpoolerBlock> block = readSpoolerBlock(
         [&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return spoolerApi().enumPrinters(flags, nullptr, level, buffer, size, needed, &count);
+            return toolSpoolerCalls().enumPrinters(flags, nullptr, level, buffer, size, needed,
+                                                   &count);
         },
         [&count](const SpoolerBlock& filled) { return listedAtOneMoment<Info>(filled, count); });
     if (!block) {

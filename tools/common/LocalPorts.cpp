@@ -1,10 +1,11 @@
 #include "tools/common/LocalPorts.h"
 
-#include "tools/common/PrinterHandle.h"
+#include "base/UniquePrinterHandle.h"
+#include "tools/common/OpenPrinter.h"
 #include "tools/common/SameName.h"
-#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerNames.h"
 #include "tools/common/SystemError.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -28,8 +29,8 @@ constexpr DWORD noStatus = ERROR_GEN_FAILURE;
 DWORD portCommand(const wchar_t* command, const std::wstring& port, const char* what) {
     // The monitor changes ports only for a handle opened to administer the
     // server: without it, its status is ERROR_ACCESS_DENIED.
-    const PrinterHandle monitor =
-        PrinterHandle::open(localPortMonitor, {nullptr, nullptr, SERVER_ACCESS_ADMINISTER});
+    const com::VornDelvarine::UniquePrinterHandle monitor =
+        openPrinter(localPortMonitor, {nullptr, nullptr, SERVER_ACCESS_ADMINISTER});
     if (!monitor) {
         throwLastError("OpenPrinterW of the Local Port monitor");
     }
@@ -39,7 +40,8 @@ DWORD portCommand(const wchar_t* command, const std::wstring& port, const char* 
     auto* input = reinterpret_cast<BYTE*>(const_cast<wchar_t*>(port.c_str()));
     DWORD needed = 0;
     DWORD status = noStatus;
-    if (!spoolerApi().xcvData(monitor.get(), command, input, size, nullptr, 0, &needed, &status)) {
+    if (!toolSpoolerCalls().xcvData(monitor.get(), command, input, size, nullptr, 0, &needed,
+                                    &status)) {
         throwLastError(what);
     }
     return status;
@@ -74,7 +76,7 @@ bool spoolerListsPort(const std::wstring& port) {
     const PortsLock lock;
     const std::vector<std::wstring> ports = spoolerNames<PORT_INFO_1W>(
         [](BYTE* buffer, DWORD size, DWORD* needed, DWORD* count) {
-            return spoolerApi().enumPorts(nullptr, 1, buffer, size, needed, count);
+            return toolSpoolerCalls().enumPorts(nullptr, 1, buffer, size, needed, count);
         },
         "EnumPortsW");
     return std::any_of(ports.begin(), ports.end(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <string>
 
@@ -33,7 +33,7 @@ public:
     PortsLock& operator=(const PortsLock&) = delete;
 
 private:
-    Handle mutex_;
+    com::VornDelvarine::UniqueHandle mutex_;
 };
 
 // Whether EnumPortsW lists `port`, of any monitor, its names compared as

@@ -8,8 +8,6 @@
 
 namespace kadrel::tools {
 
-using com::VornDelvarine::protocol::CallOutcome;
-
 // The last-error value set before a library call is observed, and wherever
 // else a value must be shown to have been written: no Windows call or
 // library path leaves it by chance.
@@ -19,7 +17,7 @@ inline constexpr DWORD lastErrorPoison = 0xDEADBEEF;
 // its result and the last-error value it left, so that a value the library
 // failed to set cannot pass for one it set.
 template <class Call>
-CallOutcome observeCall(Call&& call) {
+com::VornDelvarine::protocol::CallOutcome observeCall(Call&& call) {
     ::SetLastError(lastErrorPoison);
     const BOOL result = std::forward<Call>(call)();
     return {result, ::GetLastError()};

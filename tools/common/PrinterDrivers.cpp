@@ -2,9 +2,9 @@
 
 #include "tools/common/Quoted.h"
 #include "tools/common/SameName.h"
-#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerNames.h"
 #include "tools/common/SystemError.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -23,8 +23,8 @@ constexpr wchar_t environment[] = L"Windows x64";
 std::vector<std::wstring> installedDrivers() {
     return spoolerNames<DRIVER_INFO_1W>(
         [](BYTE* buffer, DWORD size, DWORD* needed, DWORD* count) {
-            return spoolerApi().enumPrinterDrivers(nullptr, nullptr, 1, buffer, size, needed,
-                                                   count);
+            return toolSpoolerCalls().enumPrinterDrivers(nullptr, nullptr, 1, buffer, size, needed,
+                                                         count);
         },
         "EnumPrinterDriversW");
 }
@@ -52,7 +52,7 @@ DWORD installWineDriver() {
     driver.pDriverPath = const_cast<wchar_t*>(wineDriverFile);
     driver.pDataFile = const_cast<wchar_t*>(wineDriverFile);
     driver.pConfigFile = const_cast<wchar_t*>(wineDriverFile);
-    if (spoolerApi().addPrinterDriver(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) {
+    if (toolSpoolerCalls().addPrinterDriver(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) {
         return ERROR_SUCCESS;
     }
     const DWORD error = ::GetLastError();

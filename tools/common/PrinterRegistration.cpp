@@ -1,13 +1,15 @@
 #include "tools/common/PrinterRegistration.h"
 
+#include "base/SpoolerCalls.h"
+#include "base/UniquePrinterHandle.h"
 #include "tools/common/KnownPrinters.h"
 #include "tools/common/LocalPorts.h"
+#include "tools/common/OpenPrinter.h"
 #include "tools/common/PrinterDrivers.h"
-#include "tools/common/PrinterHandle.h"
 #include "tools/common/SameName.h"
-#include "tools/common/SpoolerApi.h"
 #include "tools/common/SpoolerBlock.h"
 #include "tools/common/SystemError.h"
+#include "tools/common/ToolSpoolerCalls.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -19,12 +21,15 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::spoolerCalls;
+using com::VornDelvarine::UniquePrinterHandle;
+
 // The printer `name` as it is looked up: for use, the right that reading its
 // port needs, so that a printer present already is found without the
 // rights that changing it needs. None when the spooler does not know it;
 // any other refusal is thrown.
-PrinterHandle existingPrinter(const std::wstring& name) {
-    PrinterHandle printer = PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
+UniquePrinterHandle existingPrinter(const std::wstring& name) {
+    UniquePrinterHandle printer = openPrinter(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
     if (!printer && ::GetLastError() != ERROR_INVALID_PRINTER_NAME) {
         throwLastError("OpenPrinterW");
     }
@@ -32,16 +37,16 @@ PrinterHandle existingPrinter(const std::wstring& name) {
 }
 
 // Full access: registration replaces and deletes printers.
-PrinterHandle openPrinter(const std::wstring& name) noexcept {
-    return PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
+UniquePrinterHandle openFully(const std::wstring& name) noexcept {
+    return openPrinter(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
 }
 
 void deletePrinter(const std::wstring& name) {
-    const PrinterHandle printer = openPrinter(name);
+    const UniquePrinterHandle printer = openFully(name);
     if (!printer) {
         throwLastError("OpenPrinterW");
     }
-    if (!spoolerApi().deletePrinter(printer.get())) {
+    if (!spoolerCalls().deletePrinter(printer.get())) {
         throwLastError("DeletePrinter");
     }
 }
@@ -53,7 +58,8 @@ void addPrinter(const std::wstring& name, const std::wstring& port, const std::w
     info.pDriverName = const_cast<wchar_t*>(driver.c_str());
     info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
     info.pDatatype = const_cast<wchar_t*>(L"RAW");
-    const PrinterHandle added(spoolerApi().addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
+    const UniquePrinterHandle added(
+        toolSpoolerCalls().addPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
     if (!added) {
         throwLastError("AddPrinterW");
     }
@@ -90,10 +96,10 @@ std::optional<bool> printerOnPort(const std::wstring& port) {
 
 } // namespace
 
-std::optional<std::wstring> portOf(const PrinterHandle& printer) {
+std::optional<std::wstring> portOf(const UniquePrinterHandle& printer) {
     const std::optional<SpoolerBlock> block =
         readSpoolerBlock([&](BYTE* buffer, DWORD size, DWORD* needed) {
-            return spoolerApi().getPrinter(printer.get(), 2, buffer, size, needed);
+            return spoolerCalls().getPrinter(printer.get(), 2, buffer, size, needed);
         });
     if (!block || block->empty()) {
         throwLastError("GetPrinterW");
@@ -110,7 +116,7 @@ Registered registerPrinter(const std::wstring& name, const std::wstring& port,
     Registered done;
     // Looked up first: Wine's AddPrinterW accepts a name that exists already.
     bool present = false;
-    if (const PrinterHandle existing = existingPrinter(name)) {
+    if (const UniquePrinterHandle existing = existingPrinter(name)) {
         if (portOf(existing) == port) {
             done.outcome = Registration::alreadyPresent;
             return done;
@@ -145,8 +151,8 @@ Registered registerPrinter(const std::wstring& name, const std::wstring& port,
 }
 
 bool unregisterPrinter(const std::wstring& name) noexcept {
-    const PrinterHandle printer = openPrinter(name);
-    return printer && spoolerApi().deletePrinter(printer.get());
+    const UniquePrinterHandle printer = openFully(name);
+    return printer && spoolerCalls().deletePrinter(printer.get());
 }
 
 bool removeAddedPort(const std::wstring& port) noexcept {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/PrinterHandle.h"
+#include "base/UniquePrinterHandle.h"
 
 #include <optional>
 #include <string>
@@ -37,7 +37,7 @@ Registered registerPrinter(const std::wstring& name, const std::wstring& port,
 // The port name of an opened printer, from its level-2 information; none
 // when the spooler gives it none. Throws std::system_error with the
 // spooler's error code.
-std::optional<std::wstring> portOf(const PrinterHandle& printer);
+std::optional<std::wstring> portOf(const com::VornDelvarine::UniquePrinterHandle& printer);
 
 // Removes the printer; false (last error set) when it could not be removed.
 bool unregisterPrinter(const std::wstring& name) noexcept;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "base/SizeThenFill.h"
+
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kadrel::tools {
@@ -43,37 +46,51 @@ struct EveryAnswer {
 // spooler reported as a success. Empty when it fails, with the thread's
 // last-error value set to the spooler's error, or to ERROR_RETRY when the
 // answer was still changing at the last attempt without the spooler saying
-// why.
+// why. The read is the library's (base/SizeThenFill.h), with the tools'
+// choice of asking again.
 template <class Query, class Whole = EveryAnswer>
 std::optional<SpoolerBlock> readSpoolerBlock(Query query, Whole whole = {},
                                              int attempts = spoolerBlockAttempts) {
-    // The error of a call that failed: cleared before it, so that a failure
-    // without a reason reads as one, not as whatever an earlier call left.
-    const auto failure = [&query](BYTE* buffer, DWORD size, DWORD* needed) {
-        ::SetLastError(ERROR_SUCCESS);
-        return query(buffer, size, needed) ? std::optional<DWORD>() : ::GetLastError();
-    };
-    for (int attempt = 1;; ++attempt) {
-        DWORD needed = 0;
-        SpoolerBlock block;
-        // Nothing to read when the size query succeeds: an empty list, for
-        // example.
-        std::optional<DWORD> error = failure(nullptr, 0, &needed);
-        if (error == ERROR_INSUFFICIENT_BUFFER) {
-            block.resize((needed + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
-            error = failure(reinterpret_cast<BYTE*>(block.data()), needed, &needed);
-        }
-        if (!error) {
-            if (whole(block)) {
-                return block;
+    // The error of the pair that gave no answer; ERROR_SUCCESS for one that
+    // failed without a reason, or whose answer changed while it was filled.
+    DWORD error = ERROR_SUCCESS;
+    // Nothing to read when the size query succeeds: an empty list, for
+    // example.
+    bool nothingToRead = false;
+    std::optional<SpoolerBlock> block = com::VornDelvarine::readSizeThenFill(
+        [&]() -> std::optional<DWORD> {
+            const com::VornDelvarine::SizeAnswer answer = com::VornDelvarine::querySize(query);
+            nothingToRead = answer.result != FALSE;
+            if (nothingToRead) {
+                return 0;
+            }
+            if (answer.error == ERROR_INSUFFICIENT_BUFFER) {
+                return answer.needed;
+            }
+            error = answer.error;
+            return std::nullopt;
+        },
+        [](DWORD needed) {
+            return std::optional<SpoolerBlock>(std::in_place, (needed + sizeof(std::uint64_t) - 1) /
+                                                                  sizeof(std::uint64_t));
+        },
+        [&](std::optional<SpoolerBlock>& filled, DWORD needed) {
+            if (!nothingToRead) {
+                // Cleared first, as before the size query.
+                ::SetLastError(ERROR_SUCCESS);
+                if (!query(reinterpret_cast<BYTE*>(filled->data()), needed, &needed)) {
+                    error = ::GetLastError();
+                    return false;
+                }
             }
             error = ERROR_SUCCESS;
-        }
-        if (!answerChangedMeanwhile(*error) || attempt == attempts) {
-            ::SetLastError(*error == ERROR_SUCCESS ? ERROR_RETRY : *error);
-            return std::nullopt;
-        }
+            return whole(*filled);
+        },
+        [&](int attempt) { return answerChangedMeanwhile(error) && attempt < attempts; });
+    if (!block) {
+        ::SetLastError(error == ERROR_SUCCESS ? ERROR_RETRY : error);
     }
+    return block;
 }
 
 } // namespace kadrel::tools

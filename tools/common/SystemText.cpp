@@ -1,19 +1,19 @@
 #include "tools/common/SystemText.h"
 
-#include "tools/common/Handle.h"
+#include "base/SystemMessage.h"
+#include "base/UniqueHandle.h"
 #include "tools/common/Utf8.h"
 
 namespace kadrel::tools {
 
 std::string systemText(DWORD error) {
-    LocalText text;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
-    if (length == 0) {
+    // In the language the system chooses, the one its user reads.
+    const com::VornDelvarine::UniqueLocalText text =
+        com::VornDelvarine::fetchSystemMessage(error, 0);
+    if (!text || *text.get() == L'\0') {
         return "no text known";
     }
-    std::string meaning = utf8(std::wstring_view(text.get(), length));
+    std::string meaning = utf8(std::wstring_view(text.get()));
     // The system's texts end in a full stop and a line break.
     while (!meaning.empty() && (meaning.back() == '\n' || meaning.back() == '\r' ||
                                 meaning.back() == ' ' || meaning.back() == '.')) {

@@ -5,13 +5,15 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::UniqueHandle;
+
 // How often a turn is looked at: a caller is seen to have taken the count
 // within this, so it gets at least the whole timeout from its take.
 constexpr DWORD lookEveryMs = 100;
 
 } // namespace
 
-Admission::Admission(Handle semaphore, std::optional<DWORD> timeoutMs) noexcept
+Admission::Admission(UniqueHandle semaphore, std::optional<DWORD> timeoutMs) noexcept
     : semaphore_(std::move(semaphore)), timeoutMs_(timeoutMs) {}
 
 void Admission::admit() noexcept {

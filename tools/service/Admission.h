@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ namespace kadrel::tools {
 class Admission {
 public:
     // `timeoutMs` empty: admissions come from admit() alone.
-    Admission(Handle semaphore, std::optional<DWORD> timeoutMs) noexcept;
+    Admission(com::VornDelvarine::UniqueHandle semaphore, std::optional<DWORD> timeoutMs) noexcept;
 
     // Admits the next caller. A count that is still there stays the one
     // admission: the maximum of 1 lets no second one pile up.
@@ -41,7 +41,7 @@ private:
     // at once if it is still there, so that nobody is kept waiting.
     bool countTaken() noexcept;
 
-    const Handle semaphore_;
+    const com::VornDelvarine::UniqueHandle semaphore_;
     const std::optional<DWORD> timeoutMs_;
     std::mutex mutex_;
     bool awaitingRequest_ = false;

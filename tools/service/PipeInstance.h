@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -43,8 +43,8 @@ public:
 private:
     IoResult complete(BOOL started, DWORD timeoutMs, bool endsOnStop);
 
-    Handle pipe_;
-    Handle ioDone_;
+    com::VornDelvarine::UniqueHandle pipe_;
+    com::VornDelvarine::UniqueHandle ioDone_;
     HANDLE stop_;
     OVERLAPPED overlapped_{};
 };

@@ -15,6 +15,7 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::UniqueHandle;
 using com::VornDelvarine::protocol::statusPipeName;
 using com::VornDelvarine::protocol::uploadPipeName;
 using com::VornDelvarine::protocol::UploadRequest;
@@ -43,9 +44,9 @@ std::string describe(const ClientText& text) {
 // makes it with a maximum of 1, and a service before this one may have
 // left it with its count given out): another program's semaphore of the
 // name with a higher maximum would let several uploads in at once.
-Handle claimSemaphore(const std::wstring& port) {
+UniqueHandle claimSemaphore(const std::wstring& port) {
     const std::wstring name = uploadSemaphoreName(port);
-    Handle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+    UniqueHandle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     // Read first: making the message's strings may touch it.
     const DWORD error = ::GetLastError();
     if (!semaphore) {
@@ -68,11 +69,11 @@ Handle claimSemaphore(const std::wstring& port) {
     return semaphore;
 }
 
-Handle claimAdmitEvent(const std::wstring& name) {
+UniqueHandle claimAdmitEvent(const std::wstring& name) {
     if (name.empty()) {
-        return Handle();
+        return UniqueHandle();
     }
-    Handle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+    UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
     const DWORD error = ::GetLastError();
     if (!event) {
         throw cannotMakeKernelObject("admit event", name, error);
@@ -202,7 +203,7 @@ void PortService::answerUpload(PipeInstance& pipe) {
         UploadRequest addresses;
         std::memcpy(&addresses, request, sizeof(addresses));
         ULONG processId = 0;
-        Handle process;
+        UniqueHandle process;
         if (::GetNamedPipeClientProcessId(pipe.get(), &processId)) {
             // Reading is all the service does in the caller's memory.
             process.reset(::OpenProcess(PROCESS_VM_READ, FALSE, processId));

@@ -52,7 +52,7 @@ private:
     Report& report_;
     const std::string quotedPort_;
     Admission admission_;
-    Handle admitEvent_;
+    com::VornDelvarine::UniqueHandle admitEvent_;
     std::vector<std::unique_ptr<PipeInstance>> uploadPipes_;
     std::vector<std::unique_ptr<PipeInstance>> statusPipes_;
     std::vector<std::thread> threads_;

@@ -1,7 +1,7 @@
 #include "tools/service/Service.h"
 
 #include "ToolVersion.h"
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 #include "tools/common/Numbers.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SystemText.h"
@@ -22,12 +22,14 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::UniqueHandle;
+
 void tell(Console& console, const std::string& message) {
     console.err("kadrel-service: " + message + "\n");
 }
 
 int signalEvent(const std::wstring& name, Console& console) {
-    const Handle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+    const UniqueHandle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
     if (!event && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
         tell(console,
              "no service waits on the event " + inQuotes(name) + ": no event has that name");
@@ -43,8 +45,8 @@ int signalEvent(const std::wstring& name, Console& console) {
 }
 
 // Manual reset: every thread that waits sees it once it is set.
-Handle makeEvent(const std::string& what, const std::wstring& name) {
-    Handle event(::CreateEventW(nullptr, TRUE, FALSE, name.empty() ? nullptr : name.c_str()));
+UniqueHandle makeEvent(const std::string& what, const std::wstring& name) {
+    UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, name.empty() ? nullptr : name.c_str()));
     if (!event) {
         throw cannotMakeKernelObject(what, name, ::GetLastError());
     }
@@ -54,7 +56,7 @@ Handle makeEvent(const std::string& what, const std::wstring& name) {
 // Set by Ctrl-C and Ctrl-Break once the program asked for it; never set in a
 // test that runs the service's code in process.
 HANDLE interruption() noexcept {
-    static const Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    static const UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     return event.get();
 }
 
@@ -90,12 +92,12 @@ std::string waitForTheEnd(const ServiceOptions& options, HANDLE stopEvent) {
 int serve(const ServiceOptions& options, Console& console) {
     Report report(console);
     // Whoever starts the service may have made the stop event already.
-    const Handle stopEvent =
-        options.stopEvent.empty() ? Handle() : makeEvent("stop event", options.stopEvent);
+    const UniqueHandle stopEvent =
+        options.stopEvent.empty() ? UniqueHandle() : makeEvent("stop event", options.stopEvent);
     // The threads end on an event of the service's own: a service that ends
     // by its lifetime, or because it cannot claim a port, must not stop
     // another one that waits on the same stop event.
-    const Handle ending = makeEvent("event to end the threads", std::wstring());
+    const UniqueHandle ending = makeEvent("event to end the threads", std::wstring());
     std::string why;
     {
         // Every port is claimed before any is served.

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -46,4 +46,4 @@ bool ListeningPipe::connected() const noexcept {
     return connectedAtOnce_ || ::WaitForSingleObject(connectedEvent_.get(), 0) == WAIT_OBJECT_0;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A pipe server instance of a test's own that waits for a caller and never
 // answers, so that a test can prove that nobody connected to the name.
@@ -23,10 +23,10 @@ public:
     bool connected() const noexcept;
 
 private:
-    kadrel::tools::Handle pipe_;
-    kadrel::tools::Handle connectedEvent_;
+    com::VornDelvarine::UniqueHandle pipe_;
+    com::VornDelvarine::UniqueHandle connectedEvent_;
     OVERLAPPED overlapped_{};
     bool connectedAtOnce_ = false;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -1,6 +1,6 @@
 #include "tests/e2e/support/ProcessResources.h"
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -53,7 +53,7 @@ void forEachThread(Visit visit) {
     if (snapshot == INVALID_HANDLE_VALUE) {
         fail("CreateToolhelp32Snapshot");
     }
-    const kadrel::tools::Handle owner(snapshot);
+    const com::VornDelvarine::UniqueHandle owner(snapshot);
     const DWORD self = ::GetCurrentProcessId();
     THREADENTRY32 entry{};
     entry.dwSize = sizeof(entry);
@@ -126,7 +126,8 @@ std::size_t threadsStartedIn(HMODULE module) {
         ntdllFunction<decltype(&::NtQueryInformationThread)>("NtQueryInformationThread");
     std::size_t count = 0;
     forEachThread([&](DWORD id) {
-        const kadrel::tools::Handle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, id));
+        const com::VornDelvarine::UniqueHandle thread(
+            ::OpenThread(THREAD_QUERY_INFORMATION, FALSE, id));
         if (!thread) {
             return; // ended since the snapshot
         }
@@ -143,4 +144,4 @@ std::size_t threadsStartedIn(HMODULE module) {
     return count;
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

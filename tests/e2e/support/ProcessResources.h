@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // What a host process has left of the resources a DLL could leak, read
 // directly from the system. Call them while no other thread of the process
@@ -26,4 +26,4 @@ std::size_t threadCount();
 // threads start in the runtime's DLL) is not one of them.
 std::size_t threadsStartedIn(HMODULE module);
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

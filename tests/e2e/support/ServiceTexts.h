@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // A reply in the form the stand-in service's --status-reply and
 // --upload-reply take: "hex:" and two digits a byte.
@@ -36,4 +36,4 @@ inline std::string quotedAscii(const std::wstring& text) {
     return shown + "\"";
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -6,7 +6,7 @@
 #include <future>
 #include <utility>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Starts a library call (returning BOOL) on a thread of its own and gives the
 // future of its observed outcome, so that a test can bound a call that may
@@ -14,9 +14,9 @@ namespace com::VornDelvarine::test {
 // never returns fails its test instead of hanging the program. `call` must
 // own everything it uses.
 template <class Call>
-std::future<kadrel::tools::CallOutcome> startCall(Call call) {
+std::future<com::VornDelvarine::protocol::CallOutcome> startCall(Call call) {
     return kadrel::tools::startDetached(
         [call = std::move(call)]() mutable { return kadrel::tools::observeCall(call); });
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

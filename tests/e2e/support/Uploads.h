@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // An upload waits for its turn without a time limit: every call is bounded.
 inline constexpr std::chrono::seconds callBound{10};
@@ -31,7 +31,8 @@ inline const char* pointer(const NarrowText& text) {
 
 // The outcome of a call started with startCall(), or a test failure (and
 // -1/0) when it has not returned within callBound.
-inline kadrel::tools::CallOutcome finishWithin(std::future<kadrel::tools::CallOutcome> call) {
+inline com::VornDelvarine::protocol::CallOutcome
+finishWithin(std::future<com::VornDelvarine::protocol::CallOutcome> call) {
     if (call.wait_for(callBound) != std::future_status::ready) {
         ADD_FAILURE() << "the upload did not return within the bound";
         return {-1, 0};
@@ -40,26 +41,26 @@ inline kadrel::tools::CallOutcome finishWithin(std::future<kadrel::tools::CallOu
 }
 
 // SetUploadFileW of the DLL on a thread of its own.
-inline std::future<kadrel::tools::CallOutcome> startUpload(std::wstring port,
-                                                           WideText file = L"C:\\print\\job.prn",
-                                                           WideText parameter = L"copies=1") {
+inline std::future<com::VornDelvarine::protocol::CallOutcome>
+startUpload(std::wstring port, WideText file = L"C:\\print\\job.prn",
+            WideText parameter = L"copies=1") {
     return startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileW(port.c_str(), pointer(file), pointer(parameter));
         });
 }
 
-inline kadrel::tools::CallOutcome upload(std::wstring port, WideText file = L"C:\\print\\job.prn",
-                                         WideText parameter = L"copies=1") {
+inline com::VornDelvarine::protocol::CallOutcome
+upload(std::wstring port, WideText file = L"C:\\print\\job.prn", WideText parameter = L"copies=1") {
     return finishWithin(startUpload(std::move(port), std::move(file), std::move(parameter)));
 }
 
-inline kadrel::tools::CallOutcome uploadNarrow(std::string port, NarrowText file,
-                                               NarrowText parameter) {
+inline com::VornDelvarine::protocol::CallOutcome uploadNarrow(std::string port, NarrowText file,
+                                                              NarrowText parameter) {
     return finishWithin(startCall(
         [port = std::move(port), file = std::move(file), parameter = std::move(parameter)] {
             return kadrelLibrary().setUploadFileA(port.c_str(), pointer(file), pointer(parameter));
         }));
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -22,8 +22,8 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::FakeSpooler;
-using com::VornDelvarine::test::TestPrinter;
+using kadrel::test::FakeSpooler;
+using kadrel::test::TestPrinter;
 using Names = std::vector<std::wstring>;
 
 constexpr DWORD exitSuccess = 0;

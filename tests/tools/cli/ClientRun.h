@@ -9,15 +9,15 @@
 
 namespace kadrel::tools {
 
-using com::VornDelvarine::test::contains;
-using com::VornDelvarine::test::linesOf;
-using com::VornDelvarine::test::shown;
-using com::VornDelvarine::test::ToolRun;
+using kadrel::test::contains;
+using kadrel::test::linesOf;
+using kadrel::test::shown;
+using kadrel::test::ToolRun;
 
 // What the client's code said and gave for one command line, run in this
 // process.
 inline ToolRun runCli(const std::vector<std::wstring>& arguments) {
-    return com::VornDelvarine::test::runInProcess(&runClient, L"kadrel-cli", arguments);
+    return kadrel::test::runInProcess(&runClient, L"kadrel-cli", arguments);
 }
 
 // The command line as it is typed, for a failure message.

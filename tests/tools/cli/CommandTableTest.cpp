@@ -52,7 +52,7 @@ TEST(CommandTable, EveryFormAsItsUsageShowsItCallsItsCommandWithEveryRow) {
             const std::vector<std::wstring> arguments = commandLineOf(*command, form);
             SCOPED_TRACE(typed(arguments));
             const std::vector<const wchar_t*> argv =
-                com::VornDelvarine::test::argumentVector(L"kadrel-cli", arguments);
+                kadrel::test::argumentVector(L"kadrel-cli", arguments);
             const Invocation invocation =
                 parseCommandLine(static_cast<int>(argv.size()), argv.data());
             ASSERT_EQ(invocation.command, command);

@@ -9,7 +9,7 @@
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/BoundedCall.h"
 #include "tools/common/LocalPorts.h"
-#include "tools/common/PrinterHandle.h"
+#include "tools/common/OpenPrinter.h"
 #include "tools/common/PrinterRegistration.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SpoolerBlock.h"
@@ -28,10 +28,11 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::ServiceProcess;
-using com::VornDelvarine::test::TestPrinter;
-using com::VornDelvarine::test::uniqueName;
-namespace protocol = com::VornDelvarine::test::protocol;
+using kadrel::test::ServiceProcess;
+using kadrel::test::TestPrinter;
+using kadrel::test::uniqueName;
+namespace protocol = kadrel::test::protocol;
+using com::VornDelvarine::UniquePrinterHandle;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -128,8 +129,8 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
     const std::wstring port = uniqueName(L"nobody-unbounded");
     const auto console = std::make_shared<CapturedConsole>();
     startDetached([console, port] {
-        return com::VornDelvarine::test::runInProcess(
-            &runClient, L"kadrel-cli", {L"upload", port, L"report.pdf", L"copies=2"}, *console);
+        return kadrel::test::runInProcess(&runClient, L"kadrel-cli",
+                                          {L"upload", port, L"report.pdf", L"copies=2"}, *console);
     });
     const std::string warning = "kadrel-cli: warning: no upload semaphore \"" +
                                 utf8(protocol::uploadSemaphoreName(port)) +
@@ -233,7 +234,7 @@ struct PrinterRecord {
     std::wstring driver;
 };
 std::optional<PrinterRecord> recordOf(const std::wstring& name) {
-    const PrinterHandle printer = PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
+    const UniquePrinterHandle printer = openPrinter(name, {nullptr, nullptr, PRINTER_ACCESS_USE});
     if (!printer) {
         return std::nullopt;
     }

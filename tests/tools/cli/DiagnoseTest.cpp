@@ -22,8 +22,8 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::FakeSpooler;
-using com::VornDelvarine::test::uniqueName;
+using kadrel::test::FakeSpooler;
+using kadrel::test::uniqueName;
 
 constexpr DWORD exitCallFailed = 1;
 

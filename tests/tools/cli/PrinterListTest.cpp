@@ -18,7 +18,7 @@
 namespace kadrel::tools {
 namespace {
 
-using com::VornDelvarine::test::FakeSpooler;
+using kadrel::test::FakeSpooler;
 using Lists = std::vector<std::vector<std::wstring>>;
 
 constexpr DWORD exitSuccess = 0;

@@ -11,7 +11,7 @@
 namespace kadrel::tools {
 namespace {
 
-namespace protocol = com::VornDelvarine::test::protocol;
+namespace protocol = kadrel::test::protocol;
 
 TEST(ReplyDescription, UploadRepliesAreTextHexOrNothing) {
     EXPECT_EQ(parseUploadReply(L"text:ok"), (Bytes{'o', 'k'}));

@@ -2,7 +2,7 @@
 // named with the option, what a port gets by default, help, and --signal.
 #include "tests/tools/service/ServiceRun.h"
 
-#include "tools/common/Handle.h"
+#include "base/UniqueHandle.h"
 #include "tools/common/Utf8.h"
 #include "tools/service/ServiceOptions.h"
 
@@ -16,9 +16,11 @@
 namespace kadrel::tools {
 namespace {
 
+using com::VornDelvarine::UniqueHandle;
+
 Command parsed(const std::vector<std::wstring>& arguments) {
     const std::vector<const wchar_t*> argv =
-        com::VornDelvarine::test::argumentVector(L"kadrel-service", arguments);
+        kadrel::test::argumentVector(L"kadrel-service", arguments);
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
@@ -191,7 +193,7 @@ TEST(ServiceCommandLine, HelpListsEveryOptionAndReportLine) {
 
 TEST(ServiceCommandLine, SignalSetsTheNamedEvent) {
     const std::wstring name = uniqueName(L"signalled");
-    const Handle waited(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    const UniqueHandle waited(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     ASSERT_TRUE(waited);
     const ToolRun run = runServiceWith({L"--signal", name});
     EXPECT_EQ(run.exitCode, 0u);

@@ -10,16 +10,15 @@
 
 namespace kadrel::tools {
 
-using com::VornDelvarine::test::linesOf;
-using com::VornDelvarine::test::ToolRun;
-using com::VornDelvarine::test::uniqueName;
+using kadrel::test::linesOf;
+using kadrel::test::ToolRun;
+using kadrel::test::uniqueName;
 
 // What the service's code said and gave for one command line, run in this
 // process; `console`, when given, can be read by another thread meanwhile.
 inline ToolRun runServiceWith(const std::vector<std::wstring>& arguments,
                               CapturedConsole& console) {
-    return com::VornDelvarine::test::runInProcess(&runService, L"kadrel-service", arguments,
-                                                  console);
+    return kadrel::test::runInProcess(&runService, L"kadrel-service", arguments, console);
 }
 inline ToolRun runServiceWith(const std::vector<std::wstring>& arguments) {
     CapturedConsole console;

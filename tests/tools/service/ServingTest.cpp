@@ -2,8 +2,8 @@
 // upload semaphore of its port's name it takes over.
 #include "tests/tools/service/ServiceRun.h"
 
+#include "base/UniqueHandle.h"
 #include "tests/support/ExpectedProtocol.h"
-#include "tools/common/Handle.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,10 @@
 namespace kadrel::tools {
 namespace {
 
-namespace protocol = com::VornDelvarine::test::protocol;
-using com::VornDelvarine::test::argumentVector;
+namespace protocol = kadrel::test::protocol;
+using kadrel::test::argumentVector;
 using namespace std::chrono_literals;
+using com::VornDelvarine::UniqueHandle;
 
 std::string lastLine(const std::string& text) {
     const std::vector<std::string> lines = linesOf(text);
@@ -69,7 +70,7 @@ TEST(Serving, EndsAtTheEndOfItsLifetimeAndSaysSo) {
 
 TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
     const std::wstring stopName = uniqueName(L"stopping");
-    const Handle stop(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+    const UniqueHandle stop(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
     ASSERT_TRUE(stop);
     const auto console = std::make_shared<CapturedConsole>();
     auto serving = std::async(std::launch::async, [&] {
@@ -101,7 +102,7 @@ TEST(Serving, TakesOverOnlyAnUploadSemaphoreThatAdmitsOneCallerAtATime) {
                      std::to_string(row.maximum));
         const std::wstring port = uniqueName(L"squatted");
         const std::wstring name = protocol::uploadSemaphoreName(port);
-        const Handle made(::CreateSemaphoreW(nullptr, row.count, row.maximum, name.c_str()));
+        const UniqueHandle made(::CreateSemaphoreW(nullptr, row.count, row.maximum, name.c_str()));
         ASSERT_TRUE(made);
         const ToolRun served = runServiceWith({L"--lifetime", L"0.1", L"--port", port});
         if (row.taken) {

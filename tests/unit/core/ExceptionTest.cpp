@@ -12,11 +12,10 @@
 #include <string>
 #include <type_traits>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
-using com::VornDelvarine::test::liveHeapBlocks;
-using com::VornDelvarine::test::ScopedAllocationFailure;
 
 // The exceptions are caught as their interfaces, never as their implementation.
 static_assert(std::is_convertible_v<AllocationException*, ICommonException*>);
@@ -294,3 +293,4 @@ TEST(OwnedException, ClonesWhereItIsCopiedAndDestroysEachExceptionOnce) {
 }
 
 } // namespace
+} // namespace kadrel::test

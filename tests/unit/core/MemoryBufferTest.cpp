@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
-using com::VornDelvarine::test::catchAllocation;
-using com::VornDelvarine::test::FrameworkTest;
-using com::VornDelvarine::test::ScopedAllocationFailure;
 
 class MemoryBufferTest : public FrameworkTest {
 protected:
@@ -110,7 +108,7 @@ TEST_F(MemoryBufferTest, RefusalCarriesTheTraceOfTheThrowSite) {
 }
 
 TEST_F(MemoryBufferTest, BlockThatCannotBeAllocatedFailsTheConstructionAndFreesTheObject) {
-    com::VornDelvarine::test::CaughtAllocation caught;
+    CaughtAllocation caught;
     {
         ScopedAllocationFailure failure;
         caught = catchAllocation([&] { make(0x12345); });
@@ -146,3 +144,4 @@ TEST_F(MemoryBufferTest, AnswersToItsOwnIdentifierOnly) {
 }
 
 } // namespace
+} // namespace kadrel::test

@@ -12,11 +12,10 @@
 #include <utility>
 #include <vector>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
-using com::VornDelvarine::test::catchAllocation;
-using com::VornDelvarine::test::FrameworkTest;
 
 void* const poisonPointer = reinterpret_cast<void*>(0xDEADBEEF);
 
@@ -193,7 +192,7 @@ TEST_F(RefCountedTest, HandleOfTheWrongKindDestroysTheObjectBeforeTheExceptionAr
             ADD_FAILURE() << "a typed buffer was taken for a memory buffer";
         } catch (const IInterfaceNotSupportedException& e) {
             EXPECT_EQ(objects.frees(), freesBefore + 1);
-            EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
+            EXPECT_EQ(liveHeapBlocks(), heapBlocksBefore);
             EXPECT_EQ(std::memcmp(e.getInterfaceId(), &IID_IMemoryBuffer, 16), 0);
         }
     }
@@ -246,7 +245,7 @@ TEST_F(RefCountedTest, ExhaustedHeapThrowsWithTheCallersTraceAndRunsNoConstructo
     EXPECT_EQ(caught.trace.names[0], traceName);
     EXPECT_STREQ(caught.topName(), "com::VornDelvarine::IRefCounted2::operator new");
     // The constructor would have allocated the bytes: nothing was allocated.
-    EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), heapBlocksBefore);
+    EXPECT_EQ(liveHeapBlocks(), heapBlocksBefore);
     EXPECT_EQ(objects.allocations(), 0u);
 }
 
@@ -279,3 +278,4 @@ TEST_F(RefCountedTest, ConcurrentReleasesDestroyExactlyOnce) {
 }
 
 } // namespace
+} // namespace kadrel::test

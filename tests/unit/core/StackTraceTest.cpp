@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace kadrel::test {
 namespace {
 
 using com::VornDelvarine::OutOfBoundsException;
@@ -150,20 +151,21 @@ TEST(StackTraceManager, RootOverTheCallersTraceNeitherPushesNorDeletes) {
 }
 
 TEST(StackTraceManager, RootOverANewTraceDeletesItWhenItEnds) {
-    const auto before = com::VornDelvarine::test::liveHeapBlocks();
+    const auto before = liveHeapBlocks();
     {
         StackTraceManager root;
-        EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), before + 1);
+        EXPECT_EQ(liveHeapBlocks(), before + 1);
         EXPECT_EQ(root.getStackTrace()->count, 0u);
         StackTraceManager entry(root.getStackTrace(), statusQuery, 3);
         EXPECT_EQ(root.getStackTrace()->count, 1u);
     }
-    EXPECT_EQ(com::VornDelvarine::test::liveHeapBlocks(), before);
+    EXPECT_EQ(liveHeapBlocks(), before);
 }
 
 TEST(StackTraceManager, RootOverANewTraceFailsWithTheAllocator) {
-    com::VornDelvarine::test::ScopedAllocationFailure failure;
+    ScopedAllocationFailure failure;
     EXPECT_THROW(StackTraceManager root, std::bad_alloc);
 }
 
 } // namespace
+} // namespace kadrel::test

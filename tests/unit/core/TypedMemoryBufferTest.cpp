@@ -7,13 +7,11 @@
 #include <string>
 #include <type_traits>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
-using com::VornDelvarine::test::catchAllocation;
-using com::VornDelvarine::test::FrameworkTest;
-using com::VornDelvarine::test::ScopedAllocationFailure;
 
 struct Instance;
 using Check = void (*)(StackTraceManager& root, const Instance& row);
@@ -75,7 +73,7 @@ void checkInstance(StackTraceManager& root, const Instance& row) {
         EXPECT_NE(empty->getData(TRACE_ENTRY(root)), nullptr);
     }
 
-    com::VornDelvarine::test::CaughtAllocation caught;
+    CaughtAllocation caught;
     {
         ScopedAllocationFailure failure;
         caught = catchAllocation([&] {
@@ -127,3 +125,4 @@ TEST_F(TypedMemoryBufferTest, EveryInstanceAnswersToItsIdentifierAndNamesItsCons
 }
 
 } // namespace
+} // namespace kadrel::test

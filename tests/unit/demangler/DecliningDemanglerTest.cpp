@@ -23,12 +23,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kadrel::test {
 namespace {
-
-using com::VornDelvarine::test::contains;
-using com::VornDelvarine::test::runTool;
-using com::VornDelvarine::test::shown;
-using com::VornDelvarine::test::ToolRun;
 
 // The child's argument: it ends by an exception that nothing catches.
 constexpr char endByAnUncaughtException[] = "--end-by-an-uncaught-exception";
@@ -64,9 +60,10 @@ TEST(DecliningDemangler, TheTerminateHandlerPrintsTheMangledNameInstead) {
 }
 
 } // namespace
+} // namespace kadrel::test
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == endByAnUncaughtException) {
+    if (argc == 2 && std::string(argv[1]) == kadrel::test::endByAnUncaughtException) {
         throw std::runtime_error("ended by an uncaught exception");
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,9 +10,10 @@
 #include <string>
 #include <tuple>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
+using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
 
 constexpr DWORD spoolerError = 1234;
@@ -235,4 +236,4 @@ INSTANTIATE_TEST_SUITE_P(OutputOperations, FailedOutput,
                          });
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -14,9 +14,10 @@
 #include <string>
 #include <tuple>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
+using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
 
 constexpr std::uintptr_t anyArgument = ~std::uintptr_t{0};
@@ -484,4 +485,4 @@ TEST_F(PrinterRecords, DeletePrinterKeepsTheHandleOpen) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

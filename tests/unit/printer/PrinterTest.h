@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // What a Win32APIException reported, taken without allocating, so that the
 // heap can be balanced around it and the object compared afterwards.
@@ -55,7 +55,7 @@ inline std::string wrapperTraceName(const char* wrapper) {
 // Opens a printer object as the library does.
 inline com::VornDelvarine::InterfacePtr<com::VornDelvarine::win32api::IWin32Printer>
 openPrinter(com::VornDelvarine::StackTraceManager& trace, const wchar_t* name) {
-    static constexpr char traceName[] = "com::VornDelvarine::test::openPrinter";
+    static constexpr char traceName[] = "kadrel::test::openPrinter";
     using com::VornDelvarine::win32api::IWin32Printer;
     using com::VornDelvarine::win32api::Win32Printer;
     return com::VornDelvarine::createInterface<IWin32Printer, Win32Printer>(TRACE_ENTRY(trace),
@@ -68,4 +68,4 @@ inline std::uint32_t referencesOf(com::VornDelvarine::IRefCounted2* object) noex
     return object->release();
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

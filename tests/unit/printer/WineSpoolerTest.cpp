@@ -4,6 +4,7 @@
 // deletions; a handle that did not come through the table, or was closed
 // already, goes no further.
 
+#include "base/UniqueResource.h"
 #include "harness/CallTableOverride.h"
 #include "harness/UnexpectedCall.h"
 #include "tests/unit/printer/PrinterTest.h"
@@ -23,9 +24,10 @@
 #include <iterator>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
+using namespace com::VornDelvarine;
 using namespace com::VornDelvarine::win32api;
 
 std::wstring uniqueName(const wchar_t* base) {
@@ -134,18 +136,29 @@ private:
     SpoolerCallsOverride override_;
 };
 
-// A printer handle of the test's own, opened past the library.
-kadrel::tools::PrinterHandle ownHandle(const std::wstring& name) noexcept {
-    return kadrel::tools::PrinterHandle::open(name, {nullptr, nullptr, PRINTER_ALL_ACCESS});
+// A printer handle of the test's own, opened and closed past the library and
+// the spooler call table, which the tools' printers go through too.
+using OwnPrinterHandle = UniqueResource<NullOrClosedBy<HANDLE, &::ClosePrinter>>;
+OwnPrinterHandle ownHandle(const std::wstring& name) noexcept {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    const BOOL opened = ::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &printer, &defaults);
+    return OwnPrinterHandle(opened ? printer : nullptr);
 }
 
 class WineSpooler : public FrameworkTest {
 protected:
+    // The printers are registered and removed before and after the tests,
+    // which pass the spooler call table through to count the library's
+    // handles: the registration opens and closes printers through it too.
     static void SetUpTestSuite() {
         portAdded() = kadrel::tools::registerPrinter(printerName(), portName()).portAdded;
+        kadrel::tools::registerPrinter(doomedName(), portName());
     }
     static void TearDownTestSuite() {
         kadrel::tools::unregisterPrinter(printerName());
+        // Deleted already, unless the test that deletes it failed.
+        kadrel::tools::unregisterPrinter(doomedName());
         if (portAdded()) {
             kadrel::tools::removeAddedPort(portName());
         }
@@ -154,6 +167,11 @@ protected:
 
     static const std::wstring& printerName() {
         static const std::wstring name = uniqueName(L"kadrel unit printer ");
+        return name;
+    }
+    // A printer on the same port for the test that deletes it.
+    static const std::wstring& doomedName() {
+        static const std::wstring name = uniqueName(L"kadrel unit doomed printer ");
         return name;
     }
     // Whether the suite's registration added the port, which it then removes.
@@ -257,7 +275,7 @@ TEST_F(WineSpooler, RawDocumentWrittenPageByPageBecomesAJob) {
 // The spooler accepts the deletion before the handle is closed; another
 // handle on the printer no longer finds the job afterwards.
 TEST_F(WineSpooler, OpenDocumentIsDeletedByTheLastReleaseBeforeClosing) {
-    const kadrel::tools::PrinterHandle observer = ownHandle(printerName());
+    const OwnPrinterHandle observer = ownHandle(printerName());
     ASSERT_NE(observer.get(), nullptr);
     DOC_INFO_1W document{const_cast<LPWSTR>(L"left open"), nullptr, const_cast<LPWSTR>(L"RAW")};
     DWORD jobId = 0;
@@ -285,7 +303,7 @@ TEST_F(WineSpooler, SetJobInfoCommandDeletesAJob) {
 // error and no buffer is made.
 TEST_F(WineSpooler, JobThePrinterDoesNotHaveFailsInTheSizeQuery) {
     const InterfacePtr<IWin32Printer> printer = open(printerName());
-    const kadrel::tools::PrinterHandle own = ownHandle(printerName());
+    const OwnPrinterHandle own = ownHandle(printerName());
     constexpr DWORD noSuchJob = 0x7FFF;
     // The spooler may fail without setting the thread's last error, which the
     // size query clears before it asks: a value left from before must not
@@ -332,7 +350,7 @@ protected:
     // Values set past the library, on a handle of the test's own.
     static void SetUpTestSuite() {
         WineSpooler::SetUpTestSuite();
-        const kadrel::tools::PrinterHandle own = ownHandle(printerName());
+        const OwnPrinterHandle own = ownHandle(printerName());
         ASSERT_EQ(::SetPrinterDataExW(own.get(), key, L"Model", REG_SZ, model(), sizeof modelText),
                   static_cast<DWORD>(ERROR_SUCCESS));
         ASSERT_EQ(::SetPrinterDataExW(own.get(), key, L"Empty", REG_BINARY, model(), 0),
@@ -374,20 +392,16 @@ TEST_F(WineSpoolerData, MissingValueFailsWithFileNotFound) {
 // The deleted printer cannot be opened again; the object's handle is still
 // closed by its last release.
 TEST_F(WineSpooler, DeletePrinterRemovesThePrinter) {
-    std::wstring doomed = uniqueName(L"kadrel unit doomed printer ");
-    kadrel::tools::registerPrinter(doomed, portName());
+    const std::wstring& doomed = doomedName();
     {
         const InterfacePtr<IWin32Printer> printer = open(doomed);
         EXPECT_TRUE(printer->deletePrinter(root));
         EXPECT_EQ(spooler.closed, 0);
     }
     EXPECT_EQ(spooler.closed, 1);
-    const kadrel::tools::PrinterHandle reopened = ownHandle(doomed);
+    const OwnPrinterHandle reopened = ownHandle(doomed);
     EXPECT_EQ(reopened.get(), nullptr);
-    if (reopened.get() != nullptr) {
-        kadrel::tools::unregisterPrinter(doomed);
-    }
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

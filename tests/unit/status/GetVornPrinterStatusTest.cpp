@@ -7,10 +7,10 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 
 const std::wstring pipePrefix(protocol::statusPipePrefix);
 
@@ -240,4 +240,4 @@ TEST_F(GetVornPrinterStatus, NarrowNamesAreWidenedByteForByte) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

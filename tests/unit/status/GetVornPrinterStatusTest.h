@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 using kadrel::tools::lastErrorPoison;
 
@@ -72,12 +72,12 @@ protected:
     // Runs the wide function and gives its result and last-error value. What
     // the fakes record is given room first, so that every heap block made
     // during the call is the library's and must be gone when it returns.
-    kadrel::tools::CallOutcome query(const wchar_t* name = L"Label printer") {
+    com::VornDelvarine::protocol::CallOutcome query(const wchar_t* name = L"Label printer") {
         world.replay();
         world.reserveRecords();
         const int pipeCallsBefore = world.pipeCalls;
         const auto heapBefore = liveHeapBlocks();
-        const kadrel::tools::CallOutcome outcome =
+        const com::VornDelvarine::protocol::CallOutcome outcome =
             kadrel::tools::observeCall([&] { return GetVornPrinterStatusW(name, &record); });
         EXPECT_EQ(liveHeapBlocks(), heapBefore);
         if (world.pipeCalls != pipeCallsBefore) {
@@ -96,4 +96,4 @@ protected:
     ObjectHeapProbe objects;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

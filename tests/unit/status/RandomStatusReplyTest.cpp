@@ -17,10 +17,10 @@
 #include <string>
 #include <utility>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 
 constexpr std::size_t replyLength = protocol::statusReplySize;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -211,4 +211,4 @@ TEST_F(GetVornPrinterStatus, JudgesRandomRepliesAsTheReplyFormatSays) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <numeric>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
 using com::VornDelvarine::client::copyStatusReply;
@@ -99,4 +99,4 @@ TEST(StatusReply, AcceptsAReplyWhoseOnlyNonzeroByteIsUnmapped) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

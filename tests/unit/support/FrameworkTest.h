@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // What an AllocationException reported, taken without allocating, so that it
 // can be captured while allocations are being failed and checked afterwards.
@@ -43,7 +43,7 @@ CaughtAllocation catchAllocation(Action&& action) {
 // whichever path it took.
 class FrameworkTest : public ::testing::Test {
 protected:
-    static constexpr char traceName[] = "com::VornDelvarine::test::FrameworkTest";
+    static constexpr char traceName[] = "kadrel::test::FrameworkTest";
 
     void TearDown() override {
         EXPECT_EQ(objects.allocations(), objects.frees()) << "framework objects left alive";
@@ -65,4 +65,4 @@ private:
     }
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Port names as callers and printer configurations may give them: those
 // that would take a pipe name out of the pipe namespace are refused, every
@@ -41,4 +41,4 @@ inline const PortNameCase portNameCases[] = {
     {L" ..", false},
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

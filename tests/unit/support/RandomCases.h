@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 // Randomised tests draw from a fixed seed, so that every run tries the same
 // cases and a failure never comes and goes; KADREL_TEST_SEED (decimal, or hex
@@ -125,4 +125,4 @@ void runRandomCases(int count, Case&& runCase) {
     }
 }
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

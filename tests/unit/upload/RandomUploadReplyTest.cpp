@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 
 constexpr std::size_t replyRoom = protocol::uploadReplyCapacity;
 constexpr std::size_t longestReplyDrawn = 300;
@@ -94,4 +94,4 @@ TEST_F(SetUploadFile, JudgesRandomRepliesAsTheReplyFormatSays) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 namespace {
 
-using kadrel::tools::CallOutcome;
+using com::VornDelvarine::protocol::CallOutcome;
 
 const std::wstring pipePrefix(protocol::uploadPipePrefix);
 const std::wstring semaphorePrefix(protocol::uploadSemaphorePrefix);
@@ -278,4 +278,4 @@ TEST_F(SetUploadFileNarrow, ReportsAFailedCopyAsAccessDenied) {
 }
 
 } // namespace
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

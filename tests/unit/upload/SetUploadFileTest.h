@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace com::VornDelvarine::test {
+namespace kadrel::test {
 
 inline HANDLE const fakeSemaphore = FakeService::semaphore;
 
@@ -26,12 +26,12 @@ protected:
     void startAt(DWORD tick) { service.startAt(tick); }
 
     // Runs the wide function and gives its result and last-error value.
-    kadrel::tools::CallOutcome upload(const wchar_t* port = L"USB001",
-                                      const wchar_t* file = L"C:\\a.prn",
-                                      const wchar_t* parameter = L"copies=1") {
+    com::VornDelvarine::protocol::CallOutcome upload(const wchar_t* port = L"USB001",
+                                                     const wchar_t* file = L"C:\\a.prn",
+                                                     const wchar_t* parameter = L"copies=1") {
         service.replay();
         const int pipeCallsBefore = service.pipeCalls;
-        const kadrel::tools::CallOutcome outcome =
+        const com::VornDelvarine::protocol::CallOutcome outcome =
             kadrel::tools::observeCall([&] { return SetUploadFileW(port, file, parameter); });
         if (service.pipeCalls != pipeCallsBefore) {
             EXPECT_EQ(service.replyCapacity, protocol::uploadReplyCapacity);
@@ -43,4 +43,4 @@ protected:
     FakeService service;
 };
 
-} // namespace com::VornDelvarine::test
+} // namespace kadrel::test

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
@@ -375,3 +376,4 @@ TEST_F(ScriptedSystemText, CloneReturnsNullWhenMemoryRunsOut) {
 }
 
 } // namespace
+} // namespace kadrel::test

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+namespace kadrel::test {
 namespace {
 
 using namespace com::VornDelvarine;
@@ -37,7 +38,7 @@ Arguments argumentsOf(Args... args) {
 // What the wrappers are called with. Static, so that the table of cases can
 // name the addresses the spooler must be given; the printer is the one
 // handle the uniform spooler holds open.
-HANDLE const printer = com::VornDelvarine::test::FakeSpooler::uniformPrinter;
+HANDLE const printer = FakeSpooler::uniformPrinter;
 wchar_t printerName[] = L"Vorn Office";
 HANDLE openedPrinter;
 PRINTER_DEFAULTSW defaults;
@@ -408,3 +409,4 @@ TEST(SpoolerWrappersOnTheRealSpooler, OpenPrinterOfAnUnknownNameThrowsTheSpooler
 }
 
 } // namespace
+} // namespace kadrel::test

@@ -58,8 +58,9 @@ private:
 
 // Traits for a value that is null or is closed by one function, called
 // directly and its result ignored: UniqueResource<NullOrClosedBy<HANDLE,
-// &::CloseHandle>>. The library's own owners close through its call tables
-// instead, and so have traits of their own.
+// &::CloseHandle>>. The owners that the library and the tools share close
+// through the call tables instead, so that tests see every close, and so have
+// traits of their own (base/UniqueHandle.h, base/UniquePrinterHandle.h).
 template <class T, auto closeFunction>
 struct NullOrClosedBy {
     using type = T;

@@ -2,8 +2,8 @@
 // function only notes what it closed: every value is closed exactly once,
 // at the moment the owner gives it up, and a "none" value never.
 
-#include "core/UniqueHandle.h"
-#include "core/UniqueResource.h"
+#include "base/UniqueHandle.h"
+#include "base/UniqueResource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+namespace kadrel::test {
 namespace {
 
 using com::VornDelvarine::NullOrClosedBy;
@@ -144,3 +145,4 @@ TEST(UniqueResource, ClosesEachValueExactlyOnceWhenItsOwnerGivesItUp) {
 }
 
 } // namespace
+} // namespace kadrel::test

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "core/KernelCalls.h"
-#include "core/UniqueResource.h"
+#include "base/KernelCalls.h"
+#include "base/UniqueResource.h"
 
 namespace com::VornDelvarine {
 
-// What the library's kernel calls hand out, given back through the kernel call
-// table so that tests see every close.
+// What the kernel hands out to the library and the tools, given back through
+// the kernel call table so that tests see every close.
 
-// A kernel handle whose "none" is null (semaphores, events, processes; not
-// file handles, whose failure value is INVALID_HANDLE_VALUE).
+// A kernel handle whose "none" is null (semaphores, events, mutexes, threads,
+// processes). A call that fails with INVALID_HANDLE_VALUE (a pipe, a file) is
+// judged before its handle gets here, so the two failure values are never
+// mixed.
 struct KernelHandleTraits {
     using type = HANDLE;
     static type invalid() noexcept { return nullptr; }

@@ -8,7 +8,10 @@ namespace com::VornDelvarine {
 // tests can stand in for outcomes that cannot be produced on demand (a pipe
 // broken for a minute, a tick count wrapping past 2^32). It starts out set to
 // the real functions; the library only reads it. Internal: nothing of it is
-// exported from the DLL.
+// exported from the DLL. The tools give their handles and the system's texts
+// back through it too, with the library's owners (base/UniqueHandle.h); the
+// rest of their kernel calls they make directly, and none of them is added
+// here, which kadrel.dll would then import.
 struct KernelCalls {
     decltype(&::CallNamedPipeW) callNamedPipe;
     decltype(&::CreateSemaphoreW) createSemaphore;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/UniqueResource.h"
-#include "spooler/SpoolerCalls.h"
+#include "base/SpoolerCalls.h"
+#include "base/UniqueResource.h"
 
-namespace com::VornDelvarine::win32api {
+namespace com::VornDelvarine {
 
 // A spooler printer handle whose "none" is null, closed through the spooler
-// call table. Closing reports nothing: ClosePrinter's failure has no one to
-// go to.
+// call table: the printer object's and the tools' alike. Closing reports
+// nothing: ClosePrinter's failure has no one to go to.
 struct PrinterHandleTraits {
     using type = HANDLE;
     static type invalid() noexcept { return nullptr; }
@@ -15,4 +15,4 @@ struct PrinterHandleTraits {
 };
 using UniquePrinterHandle = UniqueResource<PrinterHandleTraits>;
 
-} // namespace com::VornDelvarine::win32api
+} // namespace com::VornDelvarine
