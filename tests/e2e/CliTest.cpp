@@ -5,7 +5,7 @@
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
 #include "harness/ToolRun.h"
-#include "tests/e2e/support/ServiceTexts.h"
+#include "tests/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Utf8.h"
 

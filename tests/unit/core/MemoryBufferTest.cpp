@@ -2,7 +2,7 @@
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
 #include "spooler/IWin32Printer.h"
-#include "tests/unit/support/FrameworkTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 

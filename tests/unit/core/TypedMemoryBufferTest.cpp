@@ -1,6 +1,6 @@
 #include "core/InterfacePtr.h"
 #include "spooler/RecordBuffers.h"
-#include "tests/unit/support/FrameworkTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
