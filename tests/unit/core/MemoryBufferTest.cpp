@@ -1,6 +1,7 @@
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
+#include "harness/Poison.h"
 #include "spooler/IWin32Printer.h"
 #include "tests/support/FrameworkTest.h"
 
@@ -19,10 +20,10 @@ protected:
         return InterfacePtr<IMemoryBuffer>(buffer);
     }
 
-    // What setSize threw, or a value of 0xDEADBEEF for none.
+    // What setSize threw, or the poison for none.
     struct Refusal {
-        std::uint32_t value = 0xDEADBEEF;
-        std::uint32_t limit = 0xDEADBEEF;
+        std::uint32_t value = lastErrorPoison;
+        std::uint32_t limit = lastErrorPoison;
     };
     Refusal refusalOf(IMemoryBuffer& buffer, std::uint32_t size) {
         Refusal refusal;

@@ -1,11 +1,13 @@
 #include "core/InterfaceId.h"
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
+#include "harness/Poison.h"
 #include "spooler/IWin32Printer.h"
 #include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -17,7 +19,7 @@ namespace {
 
 using namespace com::VornDelvarine;
 
-void* const poisonPointer = reinterpret_cast<void*>(0xDEADBEEF);
+void* const poisonPointer = reinterpret_cast<void*>(std::uintptr_t{lastErrorPoison});
 
 // The bytes of a GUID written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: the
 // three integer fields little-endian, the last eight bytes as written.

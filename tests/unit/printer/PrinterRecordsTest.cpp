@@ -2,6 +2,7 @@
 // spooler played by the test.
 
 #include "harness/FakeSpooler.h"
+#include "harness/Poison.h"
 #include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
 
@@ -384,7 +385,7 @@ TEST_P(PrinterValues, AreDeliveredWithTheirLength) {
     spooler.valueQueryStatus = row.queryStatus;
     spooler.valueSize = row.size;
     spooler.valueSizeAtFill = row.sizeAtFill;
-    DWORD type = 0xDEADBEEF;
+    DWORD type = lastErrorPoison;
     DWORD* const typePointer = row.withType ? &type : nullptr;
 
     const InterfacePtr<IMemoryBuffer> buffer =
@@ -404,7 +405,7 @@ TEST_P(PrinterValues, AreDeliveredWithTheirLength) {
         EXPECT_EQ(blockSize(bytes), row.size) << "the capacity";
     }
     EXPECT_EQ(std::memcmp(bytes, FakeSpooler::valueBytes.data(), row.sizeAtFill), 0);
-    EXPECT_EQ(type, row.withType ? spooler.valueType : 0xDEADBEEF);
+    EXPECT_EQ(type, row.withType ? spooler.valueType : lastErrorPoison);
     EXPECT_EQ(referencesOf(buffer.get()), 1u);
 }
 
