@@ -10,7 +10,16 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
+using com::VornDelvarine::_InterfaceId;
+using com::VornDelvarine::IInterfaceNotSupportedException;
+using com::VornDelvarine::IMemoryBuffer;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::IOutOfBoundsException;
+using com::VornDelvarine::IRefCounted2;
+using com::VornDelvarine::MemoryBuffer;
+using com::VornDelvarine::StackTrace;
+using com::VornDelvarine::StackTraceManager;
+namespace win32api = com::VornDelvarine::win32api;
 
 class MemoryBufferTest : public FrameworkTest {
 protected:
