@@ -10,8 +10,8 @@
 #include "harness/FakeSpooler.h"
 #include "harness/CallTableOverride.h"
 #include "harness/HeapProbe.h"
+#include "harness/Poison.h"
 #include "protocol/ServiceProtocol.h"
-#include "tools/common/ObservedCall.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -114,7 +114,7 @@ struct Side {
     CallOutcome expected{TRUE, ERROR_SUCCESS};
 };
 
-using tools::lastErrorPoison;
+using kadrel::test::lastErrorPoison;
 
 // Whatever a call must write is poisoned first, so that "filled" is proven.
 void poison(const Side& side) noexcept {

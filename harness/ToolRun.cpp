@@ -91,8 +91,7 @@ std::vector<const wchar_t*> argumentVector(const wchar_t* program,
 }
 
 ToolRun runInProcess(ToolMain tool, const wchar_t* program,
-                     const std::vector<std::wstring>& arguments,
-                     kadrel::tools::CapturedConsole& console) {
+                     const std::vector<std::wstring>& arguments, CapturedConsole& console) {
     const std::vector<const wchar_t*> argv = argumentVector(program, arguments);
     const int exitCode = tool(static_cast<int>(argv.size()), argv.data(), console);
     return {static_cast<DWORD>(exitCode), console.output(), console.errors(), false};
@@ -100,7 +99,7 @@ ToolRun runInProcess(ToolMain tool, const wchar_t* program,
 
 ToolRun runInProcess(ToolMain tool, const wchar_t* program,
                      const std::vector<std::wstring>& arguments) {
-    kadrel::tools::CapturedConsole console;
+    CapturedConsole console;
     return runInProcess(tool, program, arguments, console);
 }
 

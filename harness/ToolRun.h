@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/CapturedConsole.h"
 #include "tools/common/Console.h"
 
 #include <windows.h>
@@ -36,8 +37,7 @@ std::vector<const wchar_t*> argumentVector(const wchar_t* program,
 // output captured in `console` (which another thread may read meanwhile);
 // it never times out.
 ToolRun runInProcess(ToolMain tool, const wchar_t* program,
-                     const std::vector<std::wstring>& arguments,
-                     kadrel::tools::CapturedConsole& console);
+                     const std::vector<std::wstring>& arguments, CapturedConsole& console);
 ToolRun runInProcess(ToolMain tool, const wchar_t* program,
                      const std::vector<std::wstring>& arguments);
 

@@ -5,7 +5,7 @@
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
 #include "harness/ToolRun.h"
-#include "tests/e2e/support/ServiceTexts.h"
+#include "tests/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/Utf8.h"
 
@@ -89,19 +89,6 @@ TEST(CliVersion, NamesTheClientAndTheLoadedDllWithTheVersionOfItsResource) {
     EXPECT_EQ(::CompareStringOrdinal(kadrel::tools::wide(lines[1].substr(dllPrefix.size())).c_str(),
                                      -1, expected.c_str(), -1, TRUE),
               CSTR_EQUAL)
-        << lines[1];
-}
-
-TEST(CliDiagnose, UnknownPrinterFailsAtTheFirstStepAndGoesNoFurther) {
-    const std::wstring printer = uniqueName(L"no-such-printer");
-    const ToolRun run = cli({L"diagnose", printer});
-
-    EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
-    const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0], "diagnose printer \"" + ascii(printer) + "\"");
-    EXPECT_TRUE(contains(lines[1], "step 1 FAILED: the spooler does not know printer \"" +
-                                       ascii(printer) + "\"; it knows"))
         << lines[1];
 }
 
@@ -342,7 +329,10 @@ TEST(CliStatusWatch, PrintsATimeStampedLineOnlyWhenTheOutcomeOrRecordChanges) {
                                  std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")));
 }
 
-TEST(CliUpload, TimeoutWithoutServiceEndsWithThreeAndSaysNoServiceAdmittedIt) {
+// An upload that no service admits, bounded: the process ends with 3 at its
+// bound although the call still waits on a thread of its own, which only
+// the end of the process stops. What it prints is tested in process.
+TEST(CliProgram, BoundedUploadEndsTheProcessWithThreeWhileTheCallStillWaits) {
     const std::wstring port = uniqueName(L"nobody");
     const auto start = Clock::now();
     const ToolRun run = cli({L"upload", L"--timeout", L"1", port, L"report.pdf", L"copies=2"});
@@ -356,41 +346,6 @@ TEST(CliUpload, TimeoutWithoutServiceEndsWithThreeAndSaysNoServiceAdmittedIt) {
                                   "the upload to port \"" +
                                       ascii(port) + "\""))
         << run.out;
-    EXPECT_EQ(run.err, ""); // with a bound, no warning
-}
-
-TEST(CliUpload, WithoutTimeoutWarnsOnStderrBeforeWaitingForAServiceThatIsNotThere) {
-    const std::wstring port = uniqueName(L"nobody-unbounded");
-    // The call waits for ever, as the library's does: the run is cut short.
-    const ToolRun run = cli({L"upload", port, L"report.pdf", L"copies=2"}, 2000);
-
-    EXPECT_TRUE(run.timedOut);
-    EXPECT_EQ(run.err, "kadrel-cli: warning: no upload semaphore \"" +
-                           ascii(protocol::uploadSemaphoreName(port)) +
-                           "\": no service admits uploads to port \"" + ascii(port) +
-                           "\", so this call may wait for ever; --timeout SECONDS bounds it\n");
-}
-
-TEST(CliUpload, ServedUploadFinishesWithOrWithoutTimeoutAndNoWarning) {
-    ServedPrinter served(L"served-upload");
-    const std::vector<std::vector<std::wstring>> commands = {
-        {L"upload", served.port, L"report.pdf", L"copies=2"},
-        {L"upload", L"--timeout", L"10", served.port, L"report.pdf", L"copies=2"},
-    };
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-        SCOPED_TRACE("command " + std::to_string(i));
-        const ToolRun run = cli(commands[i]);
-        EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
-        EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(contains(run.out, "SetUploadFileW: result 1, last error 0: finished"))
-            << run.out;
-        // The texts the service read from the client's memory, also from
-        // the thread that a timeout puts the call on.
-        const std::vector<std::string> uploads = served.service.waitForLines("upload port=", i + 1);
-        ASSERT_EQ(uploads.size(), i + 1);
-        EXPECT_EQ(uploads[i], "upload port=\"" + ascii(served.port) +
-                                  "\" file=\"report.pdf\" parameter=\"copies=2\"");
-    }
 }
 
 } // namespace

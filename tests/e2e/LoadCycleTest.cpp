@@ -5,8 +5,8 @@
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
-#include "tests/e2e/support/ProcessResources.h"
-#include "tests/e2e/support/ServiceTexts.h"
+#include "tests/support/ProcessResources.h"
+#include "tests/support/ServiceTexts.h"
 #include "tests/support/PoisonedRecord.h"
 #include "tools/common/ObservedCall.h"
 

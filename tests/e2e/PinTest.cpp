@@ -3,7 +3,7 @@
 // program must be the only one in its process to load the DLL, and must
 // start no thread before it does, so it has a test program of its own.
 #include "harness/KadrelLibrary.h"
-#include "tools/common/ObservedCall.h"
+#include "harness/Poison.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(Pin, TheFirstLoadPinsTheDllSoThatNoFreeLibraryUnloadsIt) {
     EXPECT_EQ(::GetModuleHandleW(L"kadrel.dll"), module) << "an extra FreeLibrary unloaded it";
 
     // Still whole: its functions answer.
-    ::SetLastError(kadrel::tools::lastErrorPoison);
+    ::SetLastError(lastErrorPoison);
     EXPECT_FALSE(functionsOf(module).setUploadFileW(nullptr, nullptr, nullptr));
     EXPECT_EQ(::GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }

@@ -2,9 +2,9 @@
 #include "harness/KadrelLibrary.h"
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
-#include "tests/e2e/support/ListeningPipe.h"
-#include "tests/e2e/support/ServiceTexts.h"
-#include "tests/e2e/support/Uploads.h"
+#include "tests/support/ListeningPipe.h"
+#include "tests/support/ServiceTexts.h"
+#include "tests/support/Uploads.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tools/common/ObservedCall.h"
 

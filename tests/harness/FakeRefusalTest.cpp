@@ -26,7 +26,12 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
+using com::VornDelvarine::KernelCalls;
+using com::VornDelvarine::kernelCalls;
+using com::VornDelvarine::ObjectHeap;
+using com::VornDelvarine::objectHeap;
+using com::VornDelvarine::SpoolerCalls;
+using com::VornDelvarine::spoolerCalls;
 
 using Reports = std::vector<std::string>;
 

@@ -7,7 +7,7 @@
 #include "harness/ProgramFolder.h"
 #include "harness/ServiceProcess.h"
 #include "harness/TestPrinter.h"
-#include "tests/e2e/support/ServiceTexts.h"
+#include "tests/support/ServiceTexts.h"
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
 #include "tools/common/ObservedCall.h"

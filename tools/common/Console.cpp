@@ -24,24 +24,4 @@ void StandardConsole::err(std::string_view text) {
     write(stderr, text);
 }
 
-void CapturedConsole::out(std::string_view text) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    output_ += text;
-}
-
-void CapturedConsole::err(std::string_view text) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    errors_ += text;
-}
-
-std::string CapturedConsole::output() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return output_;
-}
-
-std::string CapturedConsole::errors() const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-}
-
 } // namespace kadrel::tools

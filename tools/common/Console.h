@@ -1,13 +1,13 @@
 #pragma once
 
 #include <mutex>
-#include <string>
 #include <string_view>
 
 namespace kadrel::tools {
 
 // Where a tool writes what it says: its standard output and standard error
-// in the program, two texts in a test that runs the tool's code in process.
+// in the program, two texts in a test that runs the tool's code in process
+// (the harness's CapturedConsole).
 // Each write is whole: the tools write a line, or lines, at a time.
 class Console {
 public:
@@ -29,21 +29,6 @@ public:
 
 private:
     std::mutex mutex_;
-};
-
-// What a tool's code said, for a test to read.
-class CapturedConsole final : public Console {
-public:
-    void out(std::string_view text) override;
-    void err(std::string_view text) override;
-
-    std::string output() const;
-    std::string errors() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::string output_;
-    std::string errors_;
 };
 
 } // namespace kadrel::tools

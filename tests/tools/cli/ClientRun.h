@@ -9,6 +9,7 @@
 
 namespace kadrel::tools {
 
+using kadrel::test::CapturedConsole;
 using kadrel::test::contains;
 using kadrel::test::linesOf;
 using kadrel::test::shown;

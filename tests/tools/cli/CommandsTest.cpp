@@ -20,6 +20,8 @@
 #include <winspool.h>
 
 #include <chrono>
+#include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +109,30 @@ TEST(CliUpload, OnlyAFinishedUploadExitsWithZero) {
     }
 }
 
+// Served, an upload finishes with or without a bound and warns of nothing;
+// the service reads the texts from the client's memory, also from the thread
+// that a bound puts the call on.
+TEST(CliUpload, ServedUploadFinishesWithOrWithoutTimeoutAndNoWarning) {
+    const std::wstring port = uniqueName(L"served-upload");
+    ServiceProcess service({L"--port", port});
+    const std::vector<std::vector<std::wstring>> commands = {
+        {L"upload", port, L"report.pdf", L"copies=2"},
+        {L"upload", L"--timeout", L"10", port, L"report.pdf", L"copies=2"},
+    };
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(typed(commands[i]));
+        const ToolRun run = runCli(commands[i]);
+        EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(contains(run.out, "SetUploadFileW: result 1, last error 0: finished"))
+            << run.out;
+        const std::vector<std::string> uploads = service.waitForLines("upload port=", i + 1);
+        ASSERT_EQ(uploads.size(), i + 1);
+        EXPECT_EQ(uploads[i],
+                  "upload port=\"" + utf8(port) + "\" file=\"report.pdf\" parameter=\"copies=2\"");
+    }
+}
+
 // A fraction of a second is waited as such, not cut to whole seconds.
 TEST(CliUpload, TimeoutInFractionsOfASecondGivesUpAfterThatLong) {
     const std::wstring port = uniqueName(L"nobody-fraction");
@@ -121,6 +147,7 @@ TEST(CliUpload, TimeoutInFractionsOfASecondGivesUpAfterThatLong) {
                                   "the upload to port \"" +
                                       utf8(port) + "\""))
         << run.out;
+    EXPECT_EQ(run.err, ""); // with a bound, no warning
 }
 
 // Without a bound the call waits for ever, as the library's does, so it is
@@ -128,7 +155,7 @@ TEST(CliUpload, TimeoutInFractionsOfASecondGivesUpAfterThatLong) {
 TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
     const std::wstring port = uniqueName(L"nobody-unbounded");
     const auto console = std::make_shared<CapturedConsole>();
-    startDetached([console, port] {
+    const std::future<ToolRun> waiting = startDetached([console, port] {
         return kadrel::test::runInProcess(&runClient, L"kadrel-cli",
                                           {L"upload", port, L"report.pdf", L"copies=2"}, *console);
     });
@@ -141,6 +168,7 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
         ::Sleep(10);
     }
     EXPECT_EQ(console->errors(), warning);
+    EXPECT_EQ(waiting.wait_for(1s), std::future_status::timeout) << "the upload did not wait";
 }
 
 // Names hold any UTF-16 code units, and reach the library exactly as the

@@ -50,6 +50,8 @@ protected:
         return *fake_;
     }
     FakeSpooler& spooler() { return *fake_; }
+    // Wine's spooler from now on, through the tools' table as the program has it.
+    void realSpooler() { fake_.reset(); }
 
     const std::wstring printer_ = uniqueName(L"diagnosed");
     const std::wstring port_ = uniqueName(L"diagnosed-port");
@@ -84,6 +86,12 @@ TEST_F(Diagnose, UnknownPrinterNamesWhatTheSpoolerKnows) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, unknown.size() + row.said.size()), unknown + row.said);
     }
+
+    // And as the real spooler answers a name it does not know.
+    realSpooler();
+    const std::vector<std::string> lines = steps();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, unknown.size() + 8), unknown + "it knows");
 }
 
 // Step 2 opens the printer as the library does: for full access, with the

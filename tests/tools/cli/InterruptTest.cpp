@@ -6,6 +6,7 @@
 // and runs no handler), and GenerateConsoleCtrlEvent, from a program that
 // started the client in a process group of its own, fails with error 12
 // for either event.
+#include "harness/CapturedConsole.h"
 #include "tools/cli/Interrupt.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace kadrel::tools {
 namespace {
+
+using kadrel::test::CapturedConsole;
 
 TEST(CliInterrupt, CtrlCAndCtrlBreakEndTheClientWith130AndOtherEventsAreLeftToTheSystem) {
     const struct {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/CapturedConsole.h"
 #include "harness/ProgramFolder.h"
 #include "harness/ToolRun.h"
 #include "tools/common/Console.h"
@@ -10,6 +11,7 @@
 
 namespace kadrel::tools {
 
+using kadrel::test::CapturedConsole;
 using kadrel::test::linesOf;
 using kadrel::test::ToolRun;
 using kadrel::test::uniqueName;

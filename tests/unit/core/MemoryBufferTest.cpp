@@ -1,15 +1,25 @@
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
 #include "core/OutOfBoundsException.h"
+#include "harness/Poison.h"
 #include "spooler/IWin32Printer.h"
-#include "tests/unit/support/FrameworkTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
+using com::VornDelvarine::_InterfaceId;
+using com::VornDelvarine::IInterfaceNotSupportedException;
+using com::VornDelvarine::IMemoryBuffer;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::IOutOfBoundsException;
+using com::VornDelvarine::IRefCounted2;
+using com::VornDelvarine::MemoryBuffer;
+using com::VornDelvarine::StackTrace;
+using com::VornDelvarine::StackTraceManager;
+namespace win32api = com::VornDelvarine::win32api;
 
 class MemoryBufferTest : public FrameworkTest {
 protected:
@@ -19,10 +29,10 @@ protected:
         return InterfacePtr<IMemoryBuffer>(buffer);
     }
 
-    // What setSize threw, or a value of 0xDEADBEEF for none.
+    // What setSize threw, or the poison for none.
     struct Refusal {
-        std::uint32_t value = 0xDEADBEEF;
-        std::uint32_t limit = 0xDEADBEEF;
+        std::uint32_t value = lastErrorPoison;
+        std::uint32_t limit = lastErrorPoison;
     };
     Refusal refusalOf(IMemoryBuffer& buffer, std::uint32_t size) {
         Refusal refusal;

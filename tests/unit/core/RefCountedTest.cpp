@@ -1,11 +1,13 @@
 #include "core/InterfaceId.h"
 #include "core/InterfacePtr.h"
 #include "core/MemoryBuffer.h"
+#include "harness/Poison.h"
 #include "spooler/IWin32Printer.h"
-#include "tests/unit/support/FrameworkTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -15,9 +17,18 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
+using com::VornDelvarine::_InterfaceId;
+using com::VornDelvarine::IID_IMemoryBuffer;
+using com::VornDelvarine::IID_IRefCounted2;
+using com::VornDelvarine::IInterfaceNotSupportedException;
+using com::VornDelvarine::IMemoryBuffer;
+using com::VornDelvarine::InterfaceNotSupportedException;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::IRefCounted2;
+using com::VornDelvarine::MemoryBuffer;
+namespace win32api = com::VornDelvarine::win32api;
 
-void* const poisonPointer = reinterpret_cast<void*>(0xDEADBEEF);
+void* const poisonPointer = reinterpret_cast<void*>(std::uintptr_t{lastErrorPoison});
 
 // The bytes of a GUID written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: the
 // three integer fields little-endian, the last eight bytes as written.

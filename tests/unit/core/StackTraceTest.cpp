@@ -2,6 +2,7 @@
 #include "core/StackTrace.h"
 #include "core/StackTraceManager.h"
 #include "harness/HeapProbe.h"
+#include "harness/Poison.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(StackTraceManager, CopyTakesExactlyTheOpenEntries) {
 
     StackTrace copy;
     copy.names[3] = statusQueryElsewhere;
-    copy.lines[3] = 0xDEADBEEF;
+    copy.lines[3] = lastErrorPoison;
     copy = trace;
     EXPECT_EQ(copy.count, 3u);
     const char* const names[] = {setSize, statusQuery, setSize};
@@ -133,7 +134,7 @@ TEST(StackTraceManager, CopyTakesExactlyTheOpenEntries) {
     }
     // The stale fourth slot of the source is not carried over.
     EXPECT_EQ(copy.names[3], statusQueryElsewhere);
-    EXPECT_EQ(copy.lines[3], 0xDEADBEEFu);
+    EXPECT_EQ(copy.lines[3], lastErrorPoison);
 }
 
 TEST(StackTraceManager, RootOverTheCallersTraceNeitherPushesNorDeletes) {

@@ -13,6 +13,7 @@
 // demangler's place as the DLL does, and ends a child of itself by an
 // uncaught exception: the child's terminate handler is the runtime's same
 // code as the DLL's, reaching the same definition.
+#include "harness/Poison.h"
 #include "harness/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(DecliningDemangler, DeclinesEveryNameANullOneToo) {
     const char* const names[] = {"St13runtime_error", "_ZN3com12VornDelvarine4testEv", "", nullptr};
     for (const char* name : names) {
         SCOPED_TRACE(name != nullptr ? name : "a null name");
-        int status = 0x5A5A;
+        int status = static_cast<int>(lastErrorPoison);
         EXPECT_EQ(abi::__cxa_demangle(name, nullptr, nullptr, &status), nullptr);
         EXPECT_EQ(status, -2);
     }

@@ -13,8 +13,12 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
-using namespace com::VornDelvarine::win32api;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::StackTraceManager;
+using com::VornDelvarine::win32api::IWin32Printer;
+using com::VornDelvarine::win32api::ResultType_bool;
+using com::VornDelvarine::win32api::ResultType_UINT32;
+using com::VornDelvarine::win32api::Win32APIId;
 
 constexpr DWORD spoolerError = 1234;
 

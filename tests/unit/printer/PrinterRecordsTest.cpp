@@ -2,6 +2,7 @@
 // spooler played by the test.
 
 #include "harness/FakeSpooler.h"
+#include "harness/Poison.h"
 #include "spooler/RecordBuffers.h"
 #include "tests/unit/printer/PrinterTest.h"
 
@@ -17,8 +18,50 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
-using namespace com::VornDelvarine::win32api;
+using com::VornDelvarine::createInterface;
+using com::VornDelvarine::IMemoryBuffer;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::IRefCounted2;
+using com::VornDelvarine::StackTraceManager;
+using com::VornDelvarine::TypedBufferTraceName;
+using com::VornDelvarine::win32api::IID_Managed_JOB_INFO_1;
+using com::VornDelvarine::win32api::IID_Managed_JOB_INFO_2;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_1;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_2;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_3;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_4;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_5;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_6;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_7;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_8;
+using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_9;
+using com::VornDelvarine::win32api::IJobInfo1Buffer;
+using com::VornDelvarine::win32api::IJobInfo2Buffer;
+using com::VornDelvarine::win32api::IJobInfo3Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo1Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo2Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo3Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo4Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo5Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo6Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo7Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo8Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo9Buffer;
+using com::VornDelvarine::win32api::IWin32Printer;
+using com::VornDelvarine::win32api::JobInfo1Buffer;
+using com::VornDelvarine::win32api::JobInfo2Buffer;
+using com::VornDelvarine::win32api::JobInfo3Buffer;
+using com::VornDelvarine::win32api::PrinterInfo2Buffer;
+using com::VornDelvarine::win32api::PrinterInfo3Buffer;
+using com::VornDelvarine::win32api::PrinterInfo4Buffer;
+using com::VornDelvarine::win32api::PrinterInfo5Buffer;
+using com::VornDelvarine::win32api::PrinterInfo6Buffer;
+using com::VornDelvarine::win32api::PrinterInfo7Buffer;
+using com::VornDelvarine::win32api::PrinterInfo8Buffer;
+using com::VornDelvarine::win32api::PrinterInfo9Buffer;
+using com::VornDelvarine::win32api::ResultType_bool;
+using com::VornDelvarine::win32api::ResultType_INT32;
+using com::VornDelvarine::win32api::Win32APIId;
 
 constexpr std::uintptr_t anyArgument = ~std::uintptr_t{0};
 
@@ -384,7 +427,7 @@ TEST_P(PrinterValues, AreDeliveredWithTheirLength) {
     spooler.valueQueryStatus = row.queryStatus;
     spooler.valueSize = row.size;
     spooler.valueSizeAtFill = row.sizeAtFill;
-    DWORD type = 0xDEADBEEF;
+    DWORD type = lastErrorPoison;
     DWORD* const typePointer = row.withType ? &type : nullptr;
 
     const InterfacePtr<IMemoryBuffer> buffer =
@@ -404,7 +447,7 @@ TEST_P(PrinterValues, AreDeliveredWithTheirLength) {
         EXPECT_EQ(blockSize(bytes), row.size) << "the capacity";
     }
     EXPECT_EQ(std::memcmp(bytes, FakeSpooler::valueBytes.data(), row.sizeAtFill), 0);
-    EXPECT_EQ(type, row.withType ? spooler.valueType : 0xDEADBEEF);
+    EXPECT_EQ(type, row.withType ? spooler.valueType : lastErrorPoison);
     EXPECT_EQ(referencesOf(buffer.get()), 1u);
 }
 

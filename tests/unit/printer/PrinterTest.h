@@ -5,7 +5,7 @@
 #include "spooler/IWin32Printer.h"
 #include "spooler/Win32APIException.h"
 #include "spooler/Win32Printer.h"
-#include "tests/unit/support/FrameworkTest.h"
+#include "tests/support/FrameworkTest.h"
 
 #include <gtest/gtest.h>
 

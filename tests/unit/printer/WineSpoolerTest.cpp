@@ -6,9 +6,9 @@
 
 #include "base/UniqueResource.h"
 #include "harness/CallTableOverride.h"
+#include "harness/Poison.h"
 #include "harness/UnexpectedCall.h"
 #include "tests/unit/printer/PrinterTest.h"
-#include "tools/common/ObservedCall.h"
 #include "tools/common/PrinterRegistration.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,17 @@
 namespace kadrel::test {
 namespace {
 
-using namespace com::VornDelvarine;
-using namespace com::VornDelvarine::win32api;
+using com::VornDelvarine::IMemoryBuffer;
+using com::VornDelvarine::InterfacePtr;
+using com::VornDelvarine::IRefCounted2;
+using com::VornDelvarine::NullOrClosedBy;
+using com::VornDelvarine::SpoolerCalls;
+using com::VornDelvarine::UniqueResource;
+using com::VornDelvarine::win32api::IJobInfo1Buffer;
+using com::VornDelvarine::win32api::IJobInfo2Buffer;
+using com::VornDelvarine::win32api::IPrinterInfo2Buffer;
+using com::VornDelvarine::win32api::IWin32Printer;
+using com::VornDelvarine::win32api::Win32APIId;
 
 std::wstring uniqueName(const wchar_t* base) {
     return base + std::to_wstring(::GetCurrentProcessId());
@@ -223,7 +232,7 @@ TEST_F(WineSpooler, UnknownNameFailsAndLeavesNothingOpen) {
     std::wstring unknown = uniqueName(L"kadrel no such printer ");
     HANDLE handle = nullptr;
     PRINTER_DEFAULTSW defaults{const_cast<LPWSTR>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-    ::SetLastError(kadrel::tools::lastErrorPoison);
+    ::SetLastError(lastErrorPoison);
     ASSERT_FALSE(::OpenPrinterW(unknown.data(), &handle, &defaults));
     const DWORD spoolerError = ::GetLastError();
     ASSERT_NE(spoolerError, 0u);
@@ -308,14 +317,13 @@ TEST_F(WineSpooler, JobThePrinterDoesNotHaveFailsInTheSizeQuery) {
     // The spooler may fail without setting the thread's last error, which the
     // size query clears before it asks: a value left from before must not
     // come through.
-    constexpr DWORD poison = kadrel::tools::lastErrorPoison;
     DWORD needed = 0;
     ::SetLastError(ERROR_SUCCESS);
     ASSERT_FALSE(::GetJobW(own.get(), noSuchJob, 1, nullptr, 0, &needed));
     const DWORD spoolerError = ::GetLastError();
     const std::size_t allocations = objects.allocations();
 
-    ::SetLastError(poison);
+    ::SetLastError(lastErrorPoison);
     const auto caught = catchWin32Failure([&] { printer->getJobInfo1(root, noSuchJob); });
 
     ASSERT_TRUE(caught.thrown);
@@ -363,7 +371,7 @@ protected:
 
 TEST_F(WineSpoolerData, ValueIsReadWithItsTypeAndExactLength) {
     const InterfacePtr<IWin32Printer> printer = open(printerName());
-    DWORD type = 0xDEADBEEF;
+    DWORD type = lastErrorPoison;
     const InterfacePtr<IMemoryBuffer> value = printer->getPrinterDataEx(root, key, L"Model", &type);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     ASSERT_EQ(value->getSize(root), sizeof modelText);
@@ -372,7 +380,7 @@ TEST_F(WineSpoolerData, ValueIsReadWithItsTypeAndExactLength) {
 
 TEST_F(WineSpoolerData, ZeroLengthValueGivesAnEmptyBuffer) {
     const InterfacePtr<IWin32Printer> printer = open(printerName());
-    DWORD type = 0xDEADBEEF;
+    DWORD type = lastErrorPoison;
     const InterfacePtr<IMemoryBuffer> value = printer->getPrinterDataEx(root, key, L"Empty", &type);
     EXPECT_EQ(spooler.lastValueSize, 0u) << "the fill asks for a buffer of capacity 0";
     EXPECT_EQ(value->getSize(root), 0u);

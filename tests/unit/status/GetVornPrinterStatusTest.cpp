@@ -1,7 +1,7 @@
 #include "tests/unit/status/GetVornPrinterStatusTest.h"
 
 #include "tests/support/ExpectedProtocol.h"
-#include "tests/unit/support/PortNameCases.h"
+#include "tests/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/Poison.h"
 #include "kadrel.h"
 
 #include "tests/support/ExpectedProtocol.h"
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace kadrel::test {
-
-using kadrel::tools::lastErrorPoison;
 
 using Reply = std::vector<std::uint8_t>;
 

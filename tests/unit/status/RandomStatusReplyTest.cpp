@@ -2,7 +2,7 @@
 
 #include "tests/support/ExpectedProtocol.h"
 #include "tests/support/PoisonedRecord.h"
-#include "tests/unit/support/RandomCases.h"
+#include "tests/support/RandomCases.h"
 
 #include <gtest/gtest.h>
 

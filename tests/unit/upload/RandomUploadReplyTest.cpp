@@ -1,7 +1,7 @@
 #include "tests/unit/upload/SetUploadFileTest.h"
 
 #include "tests/support/ExpectedProtocol.h"
-#include "tests/unit/support/RandomCases.h"
+#include "tests/support/RandomCases.h"
 
 #include <gtest/gtest.h>
 

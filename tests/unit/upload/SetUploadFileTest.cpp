@@ -2,7 +2,7 @@
 
 #include "harness/HeapProbe.h"
 #include "tests/support/ExpectedProtocol.h"
-#include "tests/unit/support/PortNameCases.h"
+#include "tests/support/PortNameCases.h"
 
 #include <gtest/gtest.h>
 

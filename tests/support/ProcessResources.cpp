@@ -1,4 +1,4 @@
-#include "tests/e2e/support/ProcessResources.h"
+#include "tests/support/ProcessResources.h"
 
 #include "base/UniqueHandle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "harness/KadrelLibrary.h"
-#include "tests/e2e/support/StartCall.h"
+#include "tests/support/StartCall.h"
 #include "tools/common/ObservedCall.h"
 
 #include <gtest/gtest.h>

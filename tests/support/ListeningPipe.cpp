@@ -1,4 +1,4 @@
-#include "tests/e2e/support/ListeningPipe.h"
+#include "tests/support/ListeningPipe.h"
 
 #include <stdexcept>
 #include <string>
