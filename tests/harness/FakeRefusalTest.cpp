@@ -26,12 +26,7 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::KernelCalls;
-using com::VornDelvarine::kernelCalls;
-using com::VornDelvarine::ObjectHeap;
-using com::VornDelvarine::objectHeap;
-using com::VornDelvarine::SpoolerCalls;
-using com::VornDelvarine::spoolerCalls;
+using namespace com::VornDelvarine;
 
 using Reports = std::vector<std::string>;
 

@@ -15,18 +15,7 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::_InterfaceId;
-using com::VornDelvarine::AllocationException;
-using com::VornDelvarine::CommonException;
-using com::VornDelvarine::IAllocationException;
-using com::VornDelvarine::ICommonException;
-using com::VornDelvarine::IInterfaceNotSupportedException;
-using com::VornDelvarine::InterfaceNotSupportedException;
-using com::VornDelvarine::IOutOfBoundsException;
-using com::VornDelvarine::OutOfBoundsException;
-using com::VornDelvarine::OwnedException;
-using com::VornDelvarine::StackTrace;
-using com::VornDelvarine::StackTraceManager;
+using namespace com::VornDelvarine;
 
 // The exceptions are caught as their interfaces, never as their implementation.
 static_assert(std::is_convertible_v<AllocationException*, ICommonException*>);

@@ -10,16 +10,7 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::_InterfaceId;
-using com::VornDelvarine::IInterfaceNotSupportedException;
-using com::VornDelvarine::IMemoryBuffer;
-using com::VornDelvarine::InterfacePtr;
-using com::VornDelvarine::IOutOfBoundsException;
-using com::VornDelvarine::IRefCounted2;
-using com::VornDelvarine::MemoryBuffer;
-using com::VornDelvarine::StackTrace;
-using com::VornDelvarine::StackTraceManager;
-namespace win32api = com::VornDelvarine::win32api;
+using namespace com::VornDelvarine;
 
 class MemoryBufferTest : public FrameworkTest {
 protected:

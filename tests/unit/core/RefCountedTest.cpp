@@ -17,16 +17,7 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::_InterfaceId;
-using com::VornDelvarine::IID_IMemoryBuffer;
-using com::VornDelvarine::IID_IRefCounted2;
-using com::VornDelvarine::IInterfaceNotSupportedException;
-using com::VornDelvarine::IMemoryBuffer;
-using com::VornDelvarine::InterfaceNotSupportedException;
-using com::VornDelvarine::InterfacePtr;
-using com::VornDelvarine::IRefCounted2;
-using com::VornDelvarine::MemoryBuffer;
-namespace win32api = com::VornDelvarine::win32api;
+using namespace com::VornDelvarine;
 
 void* const poisonPointer = reinterpret_cast<void*>(std::uintptr_t{lastErrorPoison});
 

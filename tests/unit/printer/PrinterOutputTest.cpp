@@ -13,12 +13,8 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::InterfacePtr;
-using com::VornDelvarine::StackTraceManager;
-using com::VornDelvarine::win32api::IWin32Printer;
-using com::VornDelvarine::win32api::ResultType_bool;
-using com::VornDelvarine::win32api::ResultType_UINT32;
-using com::VornDelvarine::win32api::Win32APIId;
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
 
 constexpr DWORD spoolerError = 1234;
 

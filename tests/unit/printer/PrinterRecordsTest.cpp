@@ -18,50 +18,8 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::createInterface;
-using com::VornDelvarine::IMemoryBuffer;
-using com::VornDelvarine::InterfacePtr;
-using com::VornDelvarine::IRefCounted2;
-using com::VornDelvarine::StackTraceManager;
-using com::VornDelvarine::TypedBufferTraceName;
-using com::VornDelvarine::win32api::IID_Managed_JOB_INFO_1;
-using com::VornDelvarine::win32api::IID_Managed_JOB_INFO_2;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_1;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_2;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_3;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_4;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_5;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_6;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_7;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_8;
-using com::VornDelvarine::win32api::IID_Managed_PRINTER_INFO_9;
-using com::VornDelvarine::win32api::IJobInfo1Buffer;
-using com::VornDelvarine::win32api::IJobInfo2Buffer;
-using com::VornDelvarine::win32api::IJobInfo3Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo1Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo2Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo3Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo4Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo5Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo6Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo7Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo8Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo9Buffer;
-using com::VornDelvarine::win32api::IWin32Printer;
-using com::VornDelvarine::win32api::JobInfo1Buffer;
-using com::VornDelvarine::win32api::JobInfo2Buffer;
-using com::VornDelvarine::win32api::JobInfo3Buffer;
-using com::VornDelvarine::win32api::PrinterInfo2Buffer;
-using com::VornDelvarine::win32api::PrinterInfo3Buffer;
-using com::VornDelvarine::win32api::PrinterInfo4Buffer;
-using com::VornDelvarine::win32api::PrinterInfo5Buffer;
-using com::VornDelvarine::win32api::PrinterInfo6Buffer;
-using com::VornDelvarine::win32api::PrinterInfo7Buffer;
-using com::VornDelvarine::win32api::PrinterInfo8Buffer;
-using com::VornDelvarine::win32api::PrinterInfo9Buffer;
-using com::VornDelvarine::win32api::ResultType_bool;
-using com::VornDelvarine::win32api::ResultType_INT32;
-using com::VornDelvarine::win32api::Win32APIId;
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
 
 constexpr std::uintptr_t anyArgument = ~std::uintptr_t{0};
 

@@ -27,17 +27,8 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::IMemoryBuffer;
-using com::VornDelvarine::InterfacePtr;
-using com::VornDelvarine::IRefCounted2;
-using com::VornDelvarine::NullOrClosedBy;
-using com::VornDelvarine::SpoolerCalls;
-using com::VornDelvarine::UniqueResource;
-using com::VornDelvarine::win32api::IJobInfo1Buffer;
-using com::VornDelvarine::win32api::IJobInfo2Buffer;
-using com::VornDelvarine::win32api::IPrinterInfo2Buffer;
-using com::VornDelvarine::win32api::IWin32Printer;
-using com::VornDelvarine::win32api::Win32APIId;
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
 
 std::wstring uniqueName(const wchar_t* base) {
     return base + std::to_wstring(::GetCurrentProcessId());

@@ -15,22 +15,8 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::StackTrace;
-using com::VornDelvarine::StackTraceManager;
-using com::VornDelvarine::win32api::ResultType_ATOM;
-using com::VornDelvarine::win32api::ResultType_bool;
-using com::VornDelvarine::win32api::ResultType_HANDLE;
-using com::VornDelvarine::win32api::ResultType_HRESULT;
-using com::VornDelvarine::win32api::ResultType_HWND;
-using com::VornDelvarine::win32api::ResultType_INT32;
-using com::VornDelvarine::win32api::ResultType_LONG_PTR;
-using com::VornDelvarine::win32api::ResultType_PVOID;
-using com::VornDelvarine::win32api::ResultType_UINT32;
-using com::VornDelvarine::win32api::ResultType_uintptr_t;
-using com::VornDelvarine::win32api::Win32APIException;
-using com::VornDelvarine::win32api::Win32APIId;
-using com::VornDelvarine::win32api::Win32APINames;
-using com::VornDelvarine::win32api::Win32APIResultType;
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
 
 constexpr DWORD systemTextFlags =
     FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS;

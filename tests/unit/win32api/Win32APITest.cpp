@@ -17,32 +17,8 @@
 namespace kadrel::test {
 namespace {
 
-using com::VornDelvarine::ICommonException;
-using com::VornDelvarine::StackTrace;
-using com::VornDelvarine::StackTraceManager;
-using com::VornDelvarine::win32api::IWin32APIException;
-using com::VornDelvarine::win32api::ResultType_bool;
-using com::VornDelvarine::win32api::ResultType_INT32;
-using com::VornDelvarine::win32api::ResultType_UINT32;
-using com::VornDelvarine::win32api::Win32API_DeletePrinter;
-using com::VornDelvarine::win32api::Win32API_EndDocPrinter;
-using com::VornDelvarine::win32api::Win32API_EndPagePrinter;
-using com::VornDelvarine::win32api::Win32API_GetJob;
-using com::VornDelvarine::win32api::Win32API_GetJobInfoSize;
-using com::VornDelvarine::win32api::Win32API_GetPrinter;
-using com::VornDelvarine::win32api::Win32API_GetPrinterDataEx;
-using com::VornDelvarine::win32api::Win32API_GetPrinterDataExSize;
-using com::VornDelvarine::win32api::Win32API_GetPrinterInfoSize;
-using com::VornDelvarine::win32api::Win32API_OpenPrinter;
-using com::VornDelvarine::win32api::Win32API_SetJob;
-using com::VornDelvarine::win32api::Win32API_SetPrinter;
-using com::VornDelvarine::win32api::Win32API_StartDocPrinter;
-using com::VornDelvarine::win32api::Win32API_StartPagePrinter;
-using com::VornDelvarine::win32api::Win32API_WritePrinter;
-using com::VornDelvarine::win32api::Win32APIException;
-using com::VornDelvarine::win32api::Win32APIId;
-using com::VornDelvarine::win32api::Win32APIResult;
-using com::VornDelvarine::win32api::Win32APIResultType;
+using namespace com::VornDelvarine;
+using namespace com::VornDelvarine::win32api;
 
 using Arguments = std::vector<std::uintptr_t>;
 // Stands for an argument the test cannot know, such as a wrapper's local.
