@@ -79,6 +79,8 @@ function(kadrel_check_headers target folder)
     endif()
     add_library(${target}_checks OBJECT ${checks})
     target_link_libraries(${target}_checks PRIVATE ${target})
+    # clang-tidy sees each header through the sources that include it.
+    set_target_properties(${target}_checks PROPERTIES CXX_CLANG_TIDY "")
     if(KADREL_STRICT_WARNINGS AND "STRICT" IN_LIST ARGN)
         target_compile_options(${target}_checks PRIVATE ${KADREL_STRICT_WARNING_FLAGS})
     endif()
