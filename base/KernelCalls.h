@@ -22,14 +22,20 @@ struct KernelCalls {
     decltype(&::LocalFree) localFree;
 };
 
+// The table itself, at namespace scope and defined in base/KernelCalls.cpp:
+// it is set to the real functions while the module loads, before DllMain or
+// main runs, so that no first use has to initialise it. As a function-local
+// static it would take a lock: clang reads the address of an imported
+// function at run time, so the static gets a dynamic initialiser run under
+// the C++ runtime's guard (__cxa_guard_acquire). No static object calls
+// through it while it is being constructed: the order in which the objects
+// of different sources are initialised is not fixed.
+extern KernelCalls kernelCallTable;
+
 // Inline, as every Windows call of the library goes through it: the table is
 // then one load away rather than a call.
 inline KernelCalls& kernelCalls() noexcept {
-    static KernelCalls calls{
-        &::CallNamedPipeW, &::CreateSemaphoreW, &::WaitForSingleObject, &::CloseHandle,
-        &::GetTickCount,   &::FormatMessageW,   &::LocalFree,
-    };
-    return calls;
+    return kernelCallTable;
 }
 
 } // namespace com::VornDelvarine

@@ -35,16 +35,14 @@ struct SpoolerCalls {
     decltype(&::DeletePrinter) deletePrinter;
 };
 
+// The table itself, defined in base/SpoolerCalls.cpp and set while the
+// module loads, for the reason base/KernelCalls.h gives for its own.
+extern SpoolerCalls spoolerCallTable;
+
 // Inline, as every spooler call of the library goes through it: the table is
 // then one load away rather than a call.
 inline SpoolerCalls& spoolerCalls() noexcept {
-    static SpoolerCalls calls{
-        &::OpenPrinterW,  &::ClosePrinter,   &::StartDocPrinterW, &::StartPagePrinter,
-        &::WritePrinter,  &::EndPagePrinter, &::EndDocPrinter,    &::GetPrinterW,
-        &::SetPrinterW,   &::GetJobW,        &::SetJobW,          &::GetPrinterDataExW,
-        &::DeletePrinter,
-    };
-    return calls;
+    return spoolerCallTable;
 }
 
 } // namespace com::VornDelvarine

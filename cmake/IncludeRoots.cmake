@@ -52,12 +52,25 @@ function(kadrel_include_root target scope folder)
     if(left)
         file(REMOVE ${left})
     endif()
+    set_property(GLOBAL APPEND PROPERTY KADREL_FORWARDERS ${made})
     if(ARG_SYSTEM)
         target_include_directories(${target} SYSTEM ${scope} ${root})
     else()
         target_include_directories(${target} ${scope} ${root})
     endif()
 endfunction()
+
+# Once every root is made, the list of all their forwarding headers,
+# include-roots/headers.txt, written only when it changes: what each root
+# lets its targets see, which the layer probes are compiled again for
+# (tests/layers).
+function(kadrel_write_root_list)
+    get_property(forwarders GLOBAL PROPERTY KADREL_FORWARDERS)
+    list(SORT forwarders)
+    list(JOIN forwarders "\n" text)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/include-roots/headers.txt CONTENT "${text}\n")
+endfunction()
+cmake_language(DEFER CALL kadrel_write_root_list)
 
 # kadrel_check_headers(<target> <folder> [STRICT])
 # Compiles each header of <folder> on its own with <target>'s usage
@@ -79,6 +92,8 @@ function(kadrel_check_headers target folder)
     endif()
     add_library(${target}_checks OBJECT ${checks})
     target_link_libraries(${target}_checks PRIVATE ${target})
+    # clang-tidy sees each header through the sources that include it.
+    set_target_properties(${target}_checks PROPERTIES CXX_CLANG_TIDY "")
     if(KADREL_STRICT_WARNINGS AND "STRICT" IN_LIST ARGN)
         target_compile_options(${target}_checks PRIVATE ${KADREL_STRICT_WARNING_FLAGS})
     endif()

@@ -80,15 +80,8 @@ if(KADREL_TESTS_UNDER_WINE)
     add_test(NAME wine.start
         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh start "${owner}" ${WINE64_EXECUTABLE}
                 ${WINESERVER_EXECUTABLE} $<TARGET_FILE:kadrel-hold-desktop>)
-    # CTest starts a test that no other test needs after every test of the
-    # fixture, since wine.stop needs those: lint.clang_tidy (clang tree
-    # only), which keeps every processor busy, ran last, whatever its cost,
-    # and its wait looked like a hang at the end of the run. wine.start is
-    # ordered after it, so that it runs first. DEPENDS orders, it needs no
-    # pass, and a tree without that test ignores it.
     set_tests_properties(wine.start PROPERTIES
-        FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90
-        DEPENDS lint.clang_tidy)
+        FIXTURES_SETUP wine ENVIRONMENT "${KADREL_TEST_ENVIRONMENT}" TIMEOUT 90)
 
     add_test(NAME wine.stop
         COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/ReadyWine.sh stop "${owner}" ${WINESERVER_EXECUTABLE})

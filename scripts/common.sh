@@ -3,8 +3,7 @@
 # repository's folder, and build, the folder of the trees, are set.
 
 # The number of jobs that builds and test runs take: KADREL_JOBS, or else
-# the processors this process may use (nproc). It is passed on to the
-# configure steps, for the tests that run jobs of their own (clang-tidy's).
+# the processors this process may use (nproc).
 jobs=${KADREL_JOBS:-$(nproc)}
 case "$jobs" in
 '' | *[!0-9]* | 0*)

@@ -3,8 +3,9 @@
 # configure presets of CMakePresets.json): build/ with MinGW's GCC;
 # build/ubsan, whose code has GCC's undefined-behaviour checks in it; and
 # build/clang, built by clang with the library under the strictest warnings
-# and tested under Wine's heap checks, with clang-tidy over the library and
-# the tools. Set KADREL_BUILD_DIR to put the three elsewhere than build/.
+# and tested under Wine's heap checks, clang-tidy checking the library and
+# the tools as they compile. Set KADREL_BUILD_DIR to put the three elsewhere
+# than build/.
 # Builds and test runs take KADREL_JOBS jobs, by default as many as there
 # are processors (nproc). The three trees' tests take turns at one Wine
 # prefix, build/wineprefix, which the demo and the benchmark use too.

@@ -1,0 +1,10 @@
+#include "base/KernelCalls.h"
+
+namespace com::VornDelvarine {
+
+KernelCalls kernelCallTable{
+    &::CallNamedPipeW, &::CreateSemaphoreW, &::WaitForSingleObject, &::CloseHandle,
+    &::GetTickCount,   &::FormatMessageW,   &::LocalFree,
+};
+
+} // namespace com::VornDelvarine
