@@ -36,7 +36,33 @@ if(NOT DEFINED CLOSING_LINE OR NOT TIME_LIMIT)
                         "-- <command> [<argument>...]")
 endif()
 kadrel_script_command(command)
-kadrel_run_command("${command}" result output TIMEOUT ${TIME_LIMIT})
+
+# Now and then Wine cannot start a process at all: it fails to map the page
+# that every process shares at a fixed address, and ends the process with 1
+# before any of the program's code has run
+# ("0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared
+# user data: c0000018"; twice in about a dozen runs of the clang tree's tests
+# on a loaded machine). Such a run says nothing of the test, so the judge
+# starts the program again, three starts in all, and says so. Only a run
+# that printed nothing but Wine's own lines, that function's among them,
+# counts as one that never started: a program that printed a line of its own
+# ran, and is judged. The program sees the start's number in
+# KADREL_JUDGE_ATTEMPT (which the verdict probes use to fail to start).
+set(starts 3)
+foreach(start RANGE 1 ${starts})
+    set(ENV{KADREL_JUDGE_ATTEMPT} ${start})
+    kadrel_run_command("${command}" result output TIMEOUT ${TIME_LIMIT})
+    if(result STREQUAL "0" OR NOT output MATCHES "err:virtual:virtual_alloc_first_teb")
+        break()
+    endif()
+    string(REGEX REPLACE "[0-9a-f]*:?(err|warn|fixme|trace):[a-z0-9_]+:[^\n]*" "" own "${output}")
+    string(REGEX REPLACE "wine: [^\n]*" "" own "${own}")
+    string(STRIP "${own}" own)
+    if(NOT own STREQUAL "" OR start EQUAL starts)
+        break()
+    endif()
+    message("judge: Wine could not start the program (start ${start} of ${starts}): starting it again")
+endforeach()
 
 set(reasons "")
 set(count 0)

@@ -145,11 +145,34 @@ bool setUp(int argc, char** argv) {
     return false;
 }
 
+// `wine-start-fails N`: the program's first N starts, as the judge numbers
+// them in KADREL_JUDGE_ATTEMPT, print what Wine prints when it cannot start
+// a process and end as that process ends; a later start runs the probe
+// without a fault.
+bool failsToStart(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "wine-start-fails") != 0) {
+        return false;
+    }
+    const char* const start = std::getenv("KADREL_JUDGE_ATTEMPT");
+    if (start != nullptr && std::atoi(start) > std::atoi(argv[2])) {
+        return false;
+    }
+    std::fprintf(stderr, "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the "
+                         "shared user data: c0000018\n");
+    return true;
+}
+
 } // namespace
 } // namespace kadrel::test
 
 int main(int argc, char** argv) {
     using namespace kadrel::test;
+    if (failsToStart(argc, argv)) {
+        return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "wine-start-fails") == 0) {
+        argc = 1; // started: a probe without a fault
+    }
     testing::InitGoogleTest(&argc, argv);
     if (!setUp(argc, argv)) {
         std::fprintf(stderr,
