@@ -198,6 +198,7 @@ TEST(ServiceCommandLine, SignalSetsTheNamedEvent) {
     const ToolRun run = runServiceWith({L"--signal", name});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "set the event \"" + utf8(name) + "\"\n");
     EXPECT_EQ(::WaitForSingleObject(waited.get(), 0), WAIT_OBJECT_0);
 }
 
