@@ -146,6 +146,8 @@ ExitCode run(const Given& given, Console& console) {
     return listPrinters({given.has("--json")}, console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage};
+
 } // namespace
 
 const Command printersCommand = {
@@ -155,6 +157,7 @@ const Command printersCommand = {
     "never used)",
     options,
     &run,
+    exitCodes,
 };
 
 } // namespace kadrel::tools

@@ -256,9 +256,13 @@ ExitCode run(const Given& given, Console& console) {
     return status(arguments, console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage,
+                                  ExitCode::interrupted};
+
 } // namespace
 
-const Command statusCommand = {
-    "status", "reads the status of a spooler printer (GetVornPrinterStatusW)", options, &run};
+const Command statusCommand = {"status",
+                               "reads the status of a spooler printer (GetVornPrinterStatusW)",
+                               options, &run, exitCodes};
 
 } // namespace kadrel::tools

@@ -191,9 +191,10 @@ TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
     ASSERT_EQ(lines.size(), 2u) << run.out;
     EXPECT_EQ(lines[0], "status of printer \"atk<U+0001><U+001B>[31mRED<U+0007><U+007F> <U+0022>" +
                             utf8(uniqueName(L"q")) + "<U+0022>\"");
-    EXPECT_EQ(lines[1], "GetVornPrinterStatusW: result 0, last error 5: the printer is unknown, "
-                        "cannot be opened with full access or has no port name, or memory ran "
-                        "out (kadrel-cli diagnose PRINTER says which)");
+    EXPECT_EQ(lines[1], "GetVornPrinterStatusW: result 0, last error 5: the printer is unknown or "
+                        "cannot be opened with full access, the printer's level-2 information "
+                        "could not be read, it has no port name, or memory ran out (kadrel-cli "
+                        "diagnose PRINTER says which)");
 }
 
 // Every printer with its port and whether a service serves it; a port that
