@@ -95,6 +95,17 @@ TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
     EXPECT_EQ(lastLine(served.out), "stopped: stop event set");
 }
 
+// The service refused the upload semaphore `name` before it served
+// anything: it names it with the error, its text (the system's own words)
+// and why.
+void expectSemaphoreRefused(const ToolRun& served, const std::wstring& name, DWORD error,
+                            const std::string& why) {
+    EXPECT_EQ(served.exitCode, 1);
+    EXPECT_EQ(served.out, "");
+    EXPECT_EQ(served.err, "kadrel-service: cannot make the upload semaphore \"" + utf8(name) +
+                              "\": " + errorText(error) + ": " + why + "\n");
+}
+
 // A semaphore of the port's name that admits one caller at a time, as a
 // waiting caller makes it, is taken over; one that would admit more is
 // refused before anything is served.
@@ -116,17 +127,11 @@ TEST(Serving, TakesOverOnlyAnUploadSemaphoreThatAdmitsOneCallerAtATime) {
             EXPECT_EQ(served.exitCode, 0u) << served.err;
             EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
         } else {
-            EXPECT_EQ(served.exitCode, 1);
-            EXPECT_EQ(served.out, "");
-            const std::string start = "kadrel-service: cannot make the upload semaphore \"" +
-                                      std::string(name.begin(), name.end()) + "\": error 183 (";
-            const std::string end = "): it exists already with a maximum count of " +
-                                    std::to_string(row.maximum) +
-                                    ", not 1: another program made it, and it would admit that "
-                                    "many uploads at once\n";
-            EXPECT_EQ(served.err.substr(0, start.size()), start) << served.err;
-            ASSERT_GE(served.err.size(), end.size());
-            EXPECT_EQ(served.err.substr(served.err.size() - end.size()), end) << served.err;
+            expectSemaphoreRefused(served, name, ERROR_ALREADY_EXISTS,
+                                   "it exists already with a maximum count of " +
+                                       std::to_string(row.maximum) +
+                                       ", not 1: another program made it, and it would admit "
+                                       "that many uploads at once");
         }
     }
 }
@@ -146,15 +151,9 @@ TEST(Serving, RefusesAnUploadSemaphoreThatItCannotCheck) {
     ASSERT_TRUE(made);
 
     const ToolRun served = runServiceWith({L"--lifetime", L"0.1", L"--port", port});
-    EXPECT_EQ(served.exitCode, 1);
-    EXPECT_EQ(served.out, "");
-    const std::string start = "kadrel-service: cannot make the upload semaphore \"" +
-                              std::string(name.begin(), name.end()) + "\": error 5 (";
-    const std::string end = "): it exists already and its maximum count cannot be checked: its "
-                            "access rules refuse this program\n";
-    EXPECT_EQ(served.err.substr(0, start.size()), start) << served.err;
-    ASSERT_GE(served.err.size(), end.size());
-    EXPECT_EQ(served.err.substr(served.err.size() - end.size()), end) << served.err;
+    expectSemaphoreRefused(served, name, ERROR_ACCESS_DENIED,
+                           "it exists already and its maximum count cannot be checked: its "
+                           "access rules refuse this program");
 }
 
 // A port name with a backslash gives a semaphore name that no semaphore can
