@@ -76,6 +76,7 @@ class Given;
 // command() the command whose help explains it, when one is known.
 class UsageError : public std::runtime_error {
 public:
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the message, then the command
     explicit UsageError(const std::string& what, std::string command = {})
         : std::runtime_error(what), command_(std::move(command)) {}
 
