@@ -252,9 +252,9 @@ private:
         }
         const std::wstring extra = fromWtf8(extras.front());
         if (extra.substr(0, 2) == L"--") {
-            refuse("unknown option " + utf8(extra.substr(0, extra.find(L'='))));
+            refuse("unknown option " + inQuotes(extra.substr(0, extra.find(L'='))));
         }
-        refuse(extra.substr(0, 1) == L"-" ? "unknown option " + utf8(extra)
+        refuse(extra.substr(0, 1) == L"-" ? "unknown option " + inQuotes(extra)
                                           : "unexpected argument " + inQuotes(extra));
     }
 
@@ -271,7 +271,7 @@ private:
         if (argument.rfind(std::string(row.name) + "=", 0) == 0) {
             refuse(std::string(row.name) + " takes no value");
         }
-        refuse("unknown option " + utf8(fromWtf8(argument)));
+        refuse("unknown option " + inQuotes(fromWtf8(argument)));
     }
 
     // An option's value, which must be there, must not be empty and must
