@@ -23,15 +23,12 @@ inline std::string ascii(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }
 
-// An ASCII name as the tools' messages show it: between double quotes, with
-// each backslash and double quote escaped.
+// An ASCII name as the tools' messages show it: between double quotes, as
+// it is, backslashes and all, but for a double quote, which is <U+0022>.
 inline std::string quotedAscii(const std::wstring& text) {
     std::string shown = "\"";
     for (const wchar_t c : text) {
-        if (c == L'\\' || c == L'"') {
-            shown += '\\';
-        }
-        shown += static_cast<char>(c);
+        shown += c == L'"' ? std::string("<U+0022>") : std::string(1, static_cast<char>(c));
     }
     return shown + "\"";
 }

@@ -77,6 +77,8 @@ ExitCode run(const Given& given, Console& console) {
                       console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage};
+
 } // namespace
 
 const Command addPrinterCommand = {
@@ -89,6 +91,7 @@ const Command addPrinterCommand = {
     "administrator rights: on Windows, an elevated prompt",
     options,
     &run,
+    exitCodes,
 };
 
 } // namespace kadrel::tools

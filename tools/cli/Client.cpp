@@ -14,7 +14,9 @@ int runClient(int argc, const wchar_t* const* argv, Console& console) noexcept {
             const Invocation invocation = parseCommandLine(argc, argv);
             return static_cast<int>(invocation.command->run(invocation.given, console));
         } catch (const UsageError& mistake) {
-            console.err(std::string(mistake.what()) + "\nsee kadrel-cli --help\n");
+            const std::string help =
+                mistake.command().empty() ? "--help" : mistake.command() + " --help";
+            console.err(std::string(mistake.what()) + "\nsee kadrel-cli " + help + "\n");
             return static_cast<int>(ExitCode::usage);
         } catch (const std::exception& failure) {
             console.err(std::string("kadrel-cli: ") + failure.what() + "\n");

@@ -49,32 +49,41 @@ struct Option {
     constexpr bool isArgument() const noexcept { return name.substr(0, 1) != "-"; }
 };
 
-// Some of a command's rows, in their order.
-class OptionList {
+// Some of a command's rows (options, exit codes), in their order.
+template <class Row>
+class Rows {
 public:
-    constexpr OptionList() noexcept = default;
+    constexpr Rows() noexcept = default;
     // Not explicit: a command's row names its array of options.
     template <std::size_t size>
-    constexpr OptionList(const Option (&options)[size]) noexcept : first_(options), size_(size) {}
-    constexpr OptionList(const Option* first, std::size_t size) noexcept
-        : first_(first), size_(size) {}
+    constexpr Rows(const Row (&rows)[size]) noexcept : first_(rows), size_(size) {}
+    constexpr Rows(const Row* first, std::size_t size) noexcept : first_(first), size_(size) {}
 
-    constexpr const Option* begin() const noexcept { return first_; }
-    constexpr const Option* end() const noexcept { return first_ + size_; }
+    constexpr const Row* begin() const noexcept { return first_; }
+    constexpr const Row* end() const noexcept { return first_ + size_; }
     constexpr std::size_t size() const noexcept { return size_; }
 
 private:
-    const Option* first_ = nullptr;
+    const Row* first_ = nullptr;
     std::size_t size_ = 0;
 };
+using OptionList = Rows<Option>;
 
 class Given;
 
 // A wrong command line; what() says what was wrong, naming the command, the
-// argument or the option, e.g. "kadrel-cli status: PRINTER is required".
+// argument or the option, e.g. "kadrel-cli status: PRINTER is required", and
+// command() the command whose help explains it, when one is known.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the message, then the command
+    explicit UsageError(const std::string& what, std::string command = {})
+        : std::runtime_error(what), command_(std::move(command)) {}
+
+    const std::string& command() const noexcept { return command_; }
+
+private:
+    std::string command_;
 };
 
 // One way of calling kadrel-cli, as one row of the command table
@@ -89,6 +98,8 @@ struct Command {
     // Runs it with what the command line gave it. May throw UsageError for a
     // mistake that only the command can tell.
     ExitCode (*run)(const Given& given, Console& console);
+    // The exit codes it can end with, which its help lists.
+    Rows<ExitCode> exitCodes;
 
     constexpr bool isToolOption() const noexcept { return name.substr(0, 1) == "-"; }
 };

@@ -30,27 +30,33 @@ std::string shownArgument(const std::string& argument) {
     return inQuotes(fromWtf8(argument));
 }
 
-// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
-const CLI::Validator secondsValue(
-    [](std::string& text) -> std::string {
-        if (secondsOf(text)) {
-            return {};
-        }
-        return "expected SECONDS, a number above 0 and at most " + std::to_string(maxSeconds) +
-               " such as 2 or 0.5, not " + shownArgument(text);
-    },
-    "SECONDS");
+// What an option's value must be, for the messages of a wrong or a missing
+// one: "SECONDS, a number above 0 and at most 86400 such as 2 or 0.5".
+std::string expected(const Option& row) {
+    switch (row.kind) {
+    case Kind::seconds:
+        return std::string(row.valueName) + ", a number above 0 and at most " +
+               std::to_string(maxSeconds) + " such as 2 or 0.5";
+    case Kind::count:
+        return std::string(row.valueName) + ", a whole number from 1 to " +
+               std::to_string(maxCount);
+    default:
+        return std::string(row.valueName);
+    }
+}
 
-// NOLINTNEXTLINE(cert-err58-cpp): only an empty heap at start-up throws, and then nothing could run
-const CLI::Validator countValue(
-    [](std::string& text) -> std::string {
-        if (wholeNumberOf(text, 1, maxCount)) {
-            return {};
-        }
-        return "expected N, a whole number from 1 to " + std::to_string(maxCount) + ", not " +
-               shownArgument(text);
-    },
-    "N");
+// Checks a value of `row`'s kind, which `read` reads.
+template <class Read>
+CLI::Validator valueOf(const Option& row, Read read) {
+    return CLI::Validator(
+        [&row, read](std::string& text) -> std::string {
+            if (read(text)) {
+                return {};
+            }
+            return "expected " + expected(row) + ", not " + shownArgument(text);
+        },
+        std::string(row.valueName));
+}
 
 bool isOption(const std::string& argument) noexcept {
     return argument.rfind('-', 0) == 0;
@@ -106,7 +112,7 @@ public:
             if (const Command* option = toolOptionGiven()) {
                 return {option, Given(*option)};
             }
-            throw UsageError(mistake(error, arguments));
+            throw mistake(error, arguments);
         }
         if (const Command* option = toolOptionGiven()) {
             return {option, Given(*option)};
@@ -144,10 +150,16 @@ private:
                 slot.option = app->add_option(name, slot.value.text);
                 break;
             case Kind::seconds:
-                slot.option = app->add_option(name, slot.value.seconds)->check(secondsValue);
+                slot.option = app->add_option(name, slot.value.seconds)
+                                  ->check(valueOf(row, [](const std::string& text) {
+                                      return secondsOf(text).has_value();
+                                  }));
                 break;
             case Kind::count:
-                slot.option = app->add_option(name, slot.value.count)->check(countValue);
+                slot.option = app->add_option(name, slot.value.count)
+                                  ->check(valueOf(row, [](const std::string& text) {
+                                      return wholeNumberOf(text, 1, maxCount).has_value();
+                                  }));
                 break;
             case Kind::literal:
                 break;
@@ -208,34 +220,62 @@ private:
         }
         if (present.size() != 1) {
             throw UsageError("kadrel-cli " + std::string(command.name) + ": " +
-                             (present.empty() ? joined(all, " or ") + " is required"
-                                              : joined(present, " and ") + " given; one of them"));
+                                 (present.empty()
+                                      ? joined(all, " or ") + " is required"
+                                      : joined(present, " and ") + " given; one of them"),
+                             std::string(command.name));
         }
     }
 
     // What was wrong, in the client's words where CLI11's would mislead: it
     // says only that a command is required when the command is unknown, and
     // lists every extra argument where the first is the one to mend.
-    std::string mistake(const CLI::ParseError& error,
-                        const std::vector<std::string>& arguments) const {
+    UsageError mistake(const CLI::ParseError& error,
+                       const std::vector<std::string>& arguments) const {
         const std::vector<CLI::App*> chosen = app_.get_subcommands();
         const std::vector<std::string> toolExtras = app_.remaining(false);
         if (chosen.empty() || !toolExtras.empty()) {
             if (arguments.size() < 2) {
-                return "kadrel-cli: no command given";
+                return UsageError("kadrel-cli: no command given");
             }
             const std::string& first = toolExtras.empty() ? arguments[1] : toolExtras.front();
-            return "kadrel-cli: " + (isOption(first) ? "unknown option " + shownArgument(first)
-                                                     : unknownCommand(first));
+            return UsageError("kadrel-cli: " + (isOption(first)
+                                                    ? "unknown option " + shownArgument(first)
+                                                    : unknownCommand(first)));
         }
-        const CLI::App& command = *chosen.front();
-        const std::string prefix = "kadrel-cli " + command.get_name() + ": ";
-        const std::vector<std::string> extras = command.remaining(false);
+        const CLI::App& app = *chosen.front();
+        const std::string prefix = "kadrel-cli " + app.get_name() + ": ";
+        const std::vector<std::string> extras = app.remaining(false);
         if (!extras.empty()) {
-            return prefix + (isOption(extras.front()) ? "unknown option " : "extra argument ") +
-                   shownArgument(extras.front());
+            return UsageError(
+                prefix + (isOption(extras.front()) ? "unknown option " : "extra argument ") +
+                    shownArgument(extras.front()),
+                app.get_name());
         }
-        return prefix + error.what();
+        if (const Option* row = missingValue(error, app)) {
+            return UsageError(prefix + std::string(row->name) + ": expected " + expected(*row) +
+                                  ", and none was given",
+                              app.get_name());
+        }
+        return UsageError(prefix + error.what(), app.get_name());
+    }
+
+    // The row of an option given without its value: CLI11 says
+    // "--watch: 1 required FLOAT:SECONDS missing" in its own words.
+    const Option* missingValue(const CLI::ParseError& error, const CLI::App& app) const {
+        const std::string what = error.what();
+        const std::size_t end = what.find(':');
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr ||
+            end == std::string::npos || what.find(" required ") == std::string::npos) {
+            return nullptr;
+        }
+        for (const Slot& slot : slots_) {
+            if (slot.command->name == app.get_name() && slot.row->name == what.substr(0, end) &&
+                slot.row->kind != Kind::flag) {
+                return slot.row;
+            }
+        }
+        return nullptr;
     }
 
     CLI::App app_{"kadrel-cli", "kadrel-cli"};

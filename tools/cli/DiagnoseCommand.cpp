@@ -255,6 +255,8 @@ ExitCode run(const Given& given, Console& console) {
                    : diagnosePort(given.text("--port"), console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage};
+
 } // namespace
 
 const Command diagnoseCommand = {
@@ -265,6 +267,7 @@ const Command diagnoseCommand = {
     "semaphore, 6 one real status query",
     options,
     &run,
+    exitCodes,
 };
 
 } // namespace kadrel::tools

@@ -59,9 +59,10 @@ const std::vector<Meaning>& statusMeanings() {
         {ERROR_SUCCESS, "status read"},
         {ERROR_FILE_NOT_FOUND,
          "no service: no status pipe for the printer's port within " + ms(protocol::noPipeLimitMs)},
-        {ERROR_ACCESS_DENIED, "the printer is unknown, cannot be opened with full access or has "
-                              "no port name, or memory ran out (kadrel-cli diagnose PRINTER "
-                              "says which)"},
+        {ERROR_ACCESS_DENIED,
+         "the printer is unknown or cannot be opened with full access, the printer's level-2 "
+         "information could not be read, it has no port name, or memory ran out (kadrel-cli "
+         "diagnose PRINTER says which)"},
         {ERROR_NOT_READY,
          "the service's reply was not usable: shorter than " + bytes(protocol::statusReplySize) +
              ", all zero, or a data length above " + std::to_string(protocol::dataCapacity)},

@@ -4,6 +4,7 @@
 #include "tools/common/HelpLayout.h"
 #include "tools/common/Utf8.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ struct ExitCodeMeaning {
     ExitCode code;
     std::string_view meaning;
 };
-constexpr ExitCodeMeaning exitCodes[] = {
+constexpr ExitCodeMeaning meanings[] = {
     {ExitCode::success, "success: the call succeeded, or every diagnose step passed"},
     {ExitCode::callFailed, "the call failed, or a diagnose step failed"},
     {ExitCode::usage, "wrong command line"},
@@ -59,11 +60,16 @@ std::string part(const Command& command) {
     return text;
 }
 
-std::string exitCodeLines() {
+// The lines of the exit codes that `shown` holds; all of them for the whole
+// page.
+template <class Shown>
+std::string exitCodeLines(Shown shown) {
     std::string text = "\nexit codes:\n";
-    for (const ExitCodeMeaning& exitCode : exitCodes) {
-        text += "  " + std::to_string(static_cast<int>(exitCode.code)) + "  " +
-                std::string(exitCode.meaning) + "\n";
+    for (const ExitCodeMeaning& exitCode : meanings) {
+        if (shown(exitCode.code)) {
+            text += "  " + std::to_string(static_cast<int>(exitCode.code)) + "  " +
+                    std::string(exitCode.meaning) + "\n";
+        }
     }
     return text;
 }
@@ -73,7 +79,7 @@ std::string wholePage() {
     for (const Command* command : commandTable()) {
         text += part(*command);
     }
-    return text + exitCodeLines();
+    return text + exitCodeLines([](ExitCode) { return true; });
 }
 
 constexpr Option options[] = {
@@ -93,12 +99,18 @@ ExitCode run(const Given& given, Console& console) {
     if (command == nullptr) {
         throw UsageError("kadrel-cli help: " + unknownCommand(typed));
     }
-    console.out("usage:\n" + part(*command) + exitCodeLines());
+    console.out("usage:\n" + part(*command) + exitCodeLines([command](ExitCode code) {
+                    return std::find(command->exitCodes.begin(), command->exitCodes.end(), code) !=
+                           command->exitCodes.end();
+                }));
     return ExitCode::success;
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::usage};
+
 } // namespace
 
-const Command helpCommand = {"help", "this page, or one command's part of it", options, &run};
+const Command helpCommand = {"help", "this page, or one command's part of it", options, &run,
+                             exitCodes};
 
 } // namespace kadrel::tools

@@ -1,18 +1,17 @@
 #include "tools/cli/PrintersCommand.h"
 
+#include "tools/cli/JsonText.h"
 #include "tools/cli/ServiceObjects.h"
 #include "tools/common/KnownPrinters.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/SystemText.h"
-#include "tools/common/Utf8.h"
-
-#include <nlohmann/json.hpp>
 
 #include <windows.h>
 #include <winspool.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kadrel::tools {
@@ -75,27 +74,30 @@ std::string served(const std::wstring& port) {
 }
 
 // true, false, or null when it cannot be told.
-nlohmann::ordered_json presenceJson(const Presence& presence) {
+void addPresence(JsonObject& object, std::string_view key, const Presence& presence) {
     if (presence.kind == Presence::Kind::unknown) {
-        return nullptr;
+        object.null(key);
+    } else {
+        object.boolean(key, presence.kind == Presence::Kind::present);
     }
-    return presence.kind == Presence::Kind::present;
 }
 
-nlohmann::ordered_json toJson(const Printer& printer) {
-    nlohmann::ordered_json object = {{"name", utf8(printer.name)}, {"port", nullptr}};
+JsonObject toJson(const Printer& printer) {
+    JsonObject object;
+    object.text("name", printer.name);
     if (!printer.port) {
+        object.null("port");
         return object;
     }
-    object["port"] = utf8(*printer.port);
+    object.text("port", *printer.port);
     if (leavesPipeNamespace(*printer.port)) {
-        object["portRefused"] = true;
+        object.boolean("portRefused", true);
         return object;
     }
     const PortObjects objects = portObjects(*printer.port);
-    object["statusPipe"] = presenceJson(objects.statusPipe);
-    object["uploadPipe"] = presenceJson(objects.uploadPipe);
-    object["uploadSemaphore"] = presenceJson(objects.uploadSemaphore);
+    addPresence(object, "statusPipe", objects.statusPipe);
+    addPresence(object, "uploadPipe", objects.uploadPipe);
+    addPresence(object, "uploadSemaphore", objects.uploadSemaphore);
     return object;
 }
 
@@ -110,12 +112,11 @@ ExitCode listPrinters(const PrintersArguments& arguments, Console& console) {
         return ExitCode::callFailed;
     }
     if (arguments.json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        std::vector<JsonObject> list;
         for (const Printer& printer : *printers) {
             list.push_back(toJson(printer));
         }
-        console.out(list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
-                    "\n");
+        console.out(jsonArray(list) + "\n");
         return ExitCode::success;
     }
     if (printers->empty()) {
@@ -145,6 +146,8 @@ ExitCode run(const Given& given, Console& console) {
     return listPrinters({given.has("--json")}, console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage};
+
 } // namespace
 
 const Command printersCommand = {
@@ -154,6 +157,7 @@ const Command printersCommand = {
     "never used)",
     options,
     &run,
+    exitCodes,
 };
 
 } // namespace kadrel::tools

@@ -6,10 +6,9 @@
 #include "tools/cli/ErrorMeaning.h"
 #include "tools/common/Numbers.h"
 #include "tools/common/ObservedCall.h"
+#include "tools/cli/JsonText.h"
 #include "tools/common/Quoted.h"
 #include "tools/common/Utf8.h"
-
-#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
@@ -142,29 +141,26 @@ std::string compactRecord(const PrinterStatusRecord& record) {
     return text.empty() ? "all fields 0" : text;
 }
 
-nlohmann::ordered_json toJson(const std::wstring& printer, const StatusQuery& query) {
-    nlohmann::ordered_json object = {
-        {"printer", utf8(printer)},
-        {"result", query.outcome.result},
-        {"lastError", query.outcome.lastError},
-        {"meaning", errorMeaning(Operation::status, query.outcome.lastError)},
-    };
+JsonObject toJson(const std::wstring& printer, const StatusQuery& query) {
+    JsonObject object;
+    object.text("printer", printer)
+        .number("result", query.outcome.result)
+        .number("lastError", query.outcome.lastError)
+        .text("meaning", wide(errorMeaning(Operation::status, query.outcome.lastError)));
     if (query.outcome.result) {
-        nlohmann::ordered_json record = nlohmann::ordered_json::object();
+        JsonObject record;
         for (const NamedValue& field : namedValues(query.record)) {
-            record[field.name] = field.value;
+            record.number(field.name, field.value);
         }
-        record["data"] = dataHex(query.record);
-        object["record"] = std::move(record);
+        record.text("data", wide(dataHex(query.record)));
+        object.object("record", record);
     }
     return object;
 }
 
 // One line.
-std::string jsonLine(const nlohmann::ordered_json& object) {
-    // Texts that are not UTF-8 cannot come from utf8(), but a replacement
-    // character is better than an exception should one ever slip through.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+std::string jsonLine(const JsonObject& object) {
+    return object.str() + "\n";
 }
 
 ExitCode exitCodeOf(const StatusQuery& query) noexcept {
@@ -202,8 +198,8 @@ ExitCode watch(const StatusArguments& arguments, Console& console) {
         if (!last || query != *last) {
             // Each line is written, and so seen, as it happens.
             if (arguments.json) {
-                nlohmann::ordered_json object = toJson(arguments.printer, query);
-                object["time"] = timeStamp();
+                JsonObject object = toJson(arguments.printer, query);
+                object.text("time", wide(timeStamp()));
                 console.out(jsonLine(object));
             } else {
                 std::string line =
@@ -260,9 +256,13 @@ ExitCode run(const Given& given, Console& console) {
     return status(arguments, console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage,
+                                  ExitCode::interrupted};
+
 } // namespace
 
-const Command statusCommand = {
-    "status", "reads the status of a spooler printer (GetVornPrinterStatusW)", options, &run};
+const Command statusCommand = {"status",
+                               "reads the status of a spooler printer (GetVornPrinterStatusW)",
+                               options, &run, exitCodes};
 
 } // namespace kadrel::tools

@@ -92,6 +92,9 @@ ExitCode run(const Given& given, Console& console) {
                   console);
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed, ExitCode::usage,
+                                  ExitCode::timedOut, ExitCode::interrupted};
+
 } // namespace
 
 const Command uploadCommand = {
@@ -100,6 +103,7 @@ const Command uploadCommand = {
     "waits without a time limit until a service admits it",
     options,
     &run,
+    exitCodes,
 };
 
 } // namespace kadrel::tools

@@ -25,9 +25,11 @@ ExitCode run(const Given&, Console& console) {
     return ExitCode::success;
 }
 
+constexpr ExitCode exitCodes[] = {ExitCode::success, ExitCode::callFailed};
+
 } // namespace
 
 const Command versionCommand = {
-    "--version", "this client's version and that of the kadrel.dll it loaded", {}, &run};
+    "--version", "this client's version and that of the kadrel.dll it loaded", {}, &run, exitCodes};
 
 } // namespace kadrel::tools

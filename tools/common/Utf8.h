@@ -15,8 +15,8 @@ constexpr bool isTrailSurrogate(char32_t unit) noexcept {
 }
 
 // UTF-8 for console output and messages. A lone surrogate, which no UTF-8
-// can hold, becomes U+FFFD: names in messages go through inQuotes(), which
-// shows one as it is.
+// can hold, becomes U+FFFD: names in messages go through inQuotes(), and in
+// JSON through inJsonQuotes(), which keep one as an escape.
 std::string utf8(std::wstring_view text);
 
 // The wide text of UTF-8; invalid sequences become U+FFFD.

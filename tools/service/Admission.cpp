@@ -18,7 +18,9 @@ Admission::Admission(UniqueHandle semaphore, std::optional<DWORD> timeoutMs) noe
 
 void Admission::admit() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
-    ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
+    if (semaphore_) {
+        ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
+    }
     awaitingRequest_ = true;
     takenSinceMs_.reset();
 }
@@ -40,7 +42,7 @@ bool Admission::countTaken() noexcept {
 }
 
 void Admission::watch(HANDLE stop, const std::function<void()>& readmitted) {
-    if (!timeoutMs_) {
+    if (!timeoutMs_ || !semaphore_) {
         return;
     }
     while (::WaitForSingleObject(stop, lookEveryMs) == WAIT_TIMEOUT) {

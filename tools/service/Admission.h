@@ -23,7 +23,8 @@ namespace kadrel::tools {
 // unclaimed for a while is not cut short for the caller that claims it.
 class Admission {
 public:
-    // `timeoutMs` empty: admissions come from admit() alone.
+    // `timeoutMs` empty: admissions come from admit() alone. A null
+    // `semaphore`: the port has none, and every caller goes ahead.
     Admission(com::VornDelvarine::UniqueHandle semaphore, std::optional<DWORD> timeoutMs) noexcept;
 
     // Admits the next caller. A count that is still there stays the one

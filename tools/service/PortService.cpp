@@ -2,6 +2,7 @@
 
 #include "protocol/ServiceProtocol.h"
 #include "tools/common/Quoted.h"
+#include "tools/common/SystemText.h"
 #include "tools/service/ClientText.h"
 #include "tools/service/ErrorText.h"
 #include "tools/service/SemaphoreLimit.h"
@@ -44,11 +45,30 @@ std::string describe(const ClientText& text) {
 // makes it with a maximum of 1, and a service before this one may have
 // left it with its count given out): another program's semaphore of the
 // name with a higher maximum would let several uploads in at once.
-UniqueHandle claimSemaphore(const std::wstring& port) {
+//
+// A name that no semaphore can have (a port name with a backslash names an
+// object folder that does not exist: 3) leaves the port without one, as the
+// library then calls the upload pipe without it: the pipes are served all
+// the same, so that such a port can be tried, and the report warns.
+UniqueHandle claimSemaphore(const std::wstring& port, Report& report) {
     const std::wstring name = uploadSemaphoreName(port);
     UniqueHandle semaphore(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
     // Read first: making the message's strings may touch it.
     const DWORD error = ::GetLastError();
+    if (!semaphore && error == ERROR_PATH_NOT_FOUND) {
+        report.warning("the upload semaphore " + inQuotes(name) +
+                       " cannot be made: " + errorText(error) + ": port " + inQuotes(port) +
+                       " is served without it, as the library calls the upload pipe without "
+                       "it, and its uploads are not admitted one at a time");
+        return semaphore;
+    }
+    // CreateSemaphoreW asks for full access to one that exists: its access
+    // rules may refuse that, and with it the reading of its maximum.
+    if (!semaphore && error == ERROR_ACCESS_DENIED) {
+        throw cannotMake("upload semaphore", name, error,
+                         "it exists already and its maximum count cannot be checked: its "
+                         "access rules refuse this program");
+    }
     if (!semaphore) {
         throw cannotMakeKernelObject("upload semaphore", name, error);
     }
@@ -91,7 +111,7 @@ UniqueHandle claimAdmitEvent(const std::wstring& name) {
 PortService::PortService(PortOptions options, DWORD instances, HANDLE stop, Report& report)
     : options_(std::move(options)), stop_(stop), report_(report),
       quotedPort_(inAsciiQuotes(options_.name)),
-      admission_(claimSemaphore(options_.name), options_.admitTimeoutMs),
+      admission_(claimSemaphore(options_.name, report_), options_.admitTimeoutMs),
       admitEvent_(claimAdmitEvent(options_.admitEvent)) {
     createInstances(uploadPipeName(options_.name), "upload pipe", instances, uploadPipes_);
     createInstances(statusPipeName(options_.name), "status pipe", instances, statusPipes_);

@@ -41,6 +41,7 @@ int signalEvent(const std::wstring& name, Console& console) {
              "cannot signal the event " + inQuotes(name) + ": " + kernelObjectErrorText(error));
         return 1;
     }
+    console.out("set the event " + inQuotes(name) + "\n");
     return 0;
 }
 
@@ -49,6 +50,19 @@ UniqueHandle makeEvent(const std::string& what, const std::wstring& name) {
     UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, name.empty() ? nullptr : name.c_str()));
     if (!event) {
         throw cannotMakeKernelObject(what, name, ::GetLastError());
+    }
+    return event;
+}
+
+// Whoever starts the service may have made the stop event already (the
+// test harness does, to stop the service it started). A stop is asked for
+// once the service is ready; an event that is set before then was set for
+// a service before this one, which its maker still holds, and is reset, so
+// that this service does not end as soon as it is ready.
+UniqueHandle makeStopEvent(const std::wstring& name) {
+    UniqueHandle event = makeEvent("stop event", name);
+    if (!::ResetEvent(event.get())) {
+        throw cannotMakeKernelObject("stop event", name, ::GetLastError());
     }
     return event;
 }
@@ -91,9 +105,8 @@ std::string waitForTheEnd(const ServiceOptions& options, HANDLE stopEvent) {
 
 int serve(const ServiceOptions& options, Console& console) {
     Report report(console);
-    // Whoever starts the service may have made the stop event already.
     const UniqueHandle stopEvent =
-        options.stopEvent.empty() ? UniqueHandle() : makeEvent("stop event", options.stopEvent);
+        options.stopEvent.empty() ? UniqueHandle() : makeStopEvent(options.stopEvent);
     // The threads end on an event of the service's own: a service that ends
     // by its lifetime, or because it cannot claim a port, must not stop
     // another one that waits on the same stop event.

@@ -252,9 +252,9 @@ private:
         }
         const std::wstring extra = fromWtf8(extras.front());
         if (extra.substr(0, 2) == L"--") {
-            refuse("unknown option " + utf8(extra.substr(0, extra.find(L'='))));
+            refuse("unknown option " + inQuotes(extra.substr(0, extra.find(L'='))));
         }
-        refuse(extra.substr(0, 1) == L"-" ? "unknown option " + utf8(extra)
+        refuse(extra.substr(0, 1) == L"-" ? "unknown option " + inQuotes(extra)
                                           : "unexpected argument " + inQuotes(extra));
     }
 
@@ -271,7 +271,7 @@ private:
         if (argument.rfind(std::string(row.name) + "=", 0) == 0) {
             refuse(std::string(row.name) + " takes no value");
         }
-        refuse("unknown option " + utf8(fromWtf8(argument)));
+        refuse("unknown option " + inQuotes(fromWtf8(argument)));
     }
 
     // An option's value, which must be there, must not be empty and must
@@ -359,11 +359,16 @@ const std::vector<OptionRow>& optionRows() {
         {Group::port, "--port", "", "NAME", "", &Parser::takePort},
         {Group::form, "--signal", "", "EVENT",
          "sets a named event (the stop event or an\n"
-         "admit event) of a running service",
+         "admit event) of a running service, and\n"
+         "says so",
          &Parser::takeSignal},
         {Group::form, "--help", "-h", "", "", &Parser::takeHelp},
         {Group::form, "--version", "", "", "", &Parser::takeVersion},
-        {Group::global, "--stop-event", "", "EVENT", "stop when this named event is signalled",
+        {Group::global, "--stop-event", "", "EVENT",
+         "stop when this named event is signalled\n"
+         "after ready (one set already when the\n"
+         "service starts was set for an earlier\n"
+         "service, and is reset)",
          &Parser::takeStopEvent},
         {Group::global, "--lifetime", "", "SECONDS",
          "stop after this time in any case (0.5 will do;\n"
@@ -463,7 +468,10 @@ std::string aboutPorts() {
            std::to_string(protocol::semaphorePortLength) +
            " characters of NAME to admit one upload caller at a time. Each pipe is\n"
            "claimed with its first instance: a pipe that another process has already is\n"
-           "never shared; the service says so and ends instead.\n";
+           "never shared; the service says so and ends instead. A NAME with a backslash\n"
+           "gives a semaphore name that no semaphore can have: the library then calls\n"
+           "the upload pipe without one, and the service serves the pipes without one\n"
+           "and warns on stderr.\n";
 }
 
 // The lines the service prints, and what each means.

@@ -39,14 +39,20 @@ TEST(CliHelp, ACommandsHelpIsItsOwnPart) {
         std::vector<std::wstring> arguments;
         const char* own;
         const char* other;
+        std::string exitCodes; // the command's own, and no other
     } cases[] = {
-        {{L"status", L"--help"}, "kadrel-cli status [--json]", "kadrel-cli upload"},
-        {{L"help", L"upload"}, "kadrel-cli upload [--timeout SECONDS]", "kadrel-cli status"},
-        {{L"diagnose", L"-h"}, "kadrel-cli diagnose --port PORT", "kadrel-cli printers"},
-        {{L"printers", L"--help"}, "kadrel-cli printers [--json]", "kadrel-cli diagnose"},
+        {{L"status", L"--help"}, "kadrel-cli status [--json]", "kadrel-cli upload", "0 1 2 130"},
+        {{L"help", L"upload"},
+         "kadrel-cli upload [--timeout SECONDS]",
+         "kadrel-cli status",
+         "0 1 2 3 130"},
+        {{L"diagnose", L"-h"}, "kadrel-cli diagnose --port PORT", "kadrel-cli printers", "0 1 2"},
+        {{L"printers", L"--help"}, "kadrel-cli printers [--json]", "kadrel-cli diagnose", "0 1 2"},
         {{L"add-printer", L"--help"},
          "kadrel-cli add-printer [--driver NAME] NAME PORT",
-         "kadrel-cli status"},
+         "kadrel-cli status",
+         "0 1 2"},
+        {{L"help", L"help"}, "kadrel-cli help [COMMAND]", "kadrel-cli status", "0 2"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(typed(row.arguments));
@@ -55,10 +61,18 @@ TEST(CliHelp, ACommandsHelpIsItsOwnPart) {
         EXPECT_EQ(run.out.rfind("usage:\n  ", 0), 0u) << run.out;
         EXPECT_TRUE(contains(run.out, row.own)) << run.out;
         EXPECT_FALSE(contains(run.out, row.other)) << run.out;
-        EXPECT_TRUE(contains(run.out, "exit codes:")) << run.out;
+        const std::size_t codesAt = run.out.find("\nexit codes:\n");
+        ASSERT_NE(codesAt, std::string::npos) << run.out;
+        std::string codes;
+        for (const std::string& line : linesOf(run.out.substr(codesAt + 13))) {
+            codes += (codes.empty() ? "" : " ") + line.substr(2, line.find("  ", 2) - 2);
+        }
+        EXPECT_EQ(codes, row.exitCodes) << run.out;
     }
 }
 
+// A mistake within a command points to that command's help, any other to the
+// whole page.
 TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
     const struct {
         std::vector<std::wstring> arguments;
@@ -89,7 +103,16 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         {{L"upload", L"PORT", L"FILE"}, "kadrel-cli upload: PARAMETER is required"},
         {{L"add-printer", L"NAME"}, "kadrel-cli add-printer: PORT is required"},
         {{L"add-printer", L"NAME", L"PORT", L"--driver"},
-         "kadrel-cli add-printer: --driver: 1 required TEXT missing"},
+         "kadrel-cli add-printer: --driver: expected NAME, and none was given"},
+        {{L"status", L"printer", L"--watch"},
+         "kadrel-cli status: --watch: expected SECONDS, a number above 0 and at most 86400 such "
+         "as 2 or 0.5, and none was given"},
+        {{L"status", L"--watch", L"1", L"printer", L"--count"},
+         "kadrel-cli status: --count: expected N, a whole number from 1 to 1000000000, and none "
+         "was given"},
+        {{L"upload", L"P", L"F", L"X", L"--timeout"},
+         "kadrel-cli upload: --timeout: expected SECONDS, a number above 0 and at most 86400 "
+         "such as 2 or 0.5, and none was given"},
         {{L"diagnose"}, "kadrel-cli diagnose: PRINTER or --port PORT is required"},
         {{L"status", L"printer", L"other"}, "kadrel-cli status: extra argument \"other\""},
         {{L"upload", L"P", L"F", L"X", L"Y"}, "kadrel-cli upload: extra argument \"Y\""},
@@ -99,8 +122,9 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         {{L"status", L"--watch", L"soon", L"printer"},
          "kadrel-cli status: --watch: expected SECONDS, a number above 0 and at most 86400 such "
          "as 2 or 0.5, not \"soon\""},
-        {{L"status", L"--watch", L"0", L"printer"}, "--watch: expected SECONDS"},
-        {{L"status", L"--watch", L"1e3", L"printer"}, "--watch: expected SECONDS"},
+        {{L"status", L"--watch", L"0", L"printer"}, "kadrel-cli status: --watch: expected SECONDS"},
+        {{L"status", L"--watch", L"1e3", L"printer"},
+         "kadrel-cli status: --watch: expected SECONDS"},
         {{L"status", L"--watch", L"1", L"--count", L"0", L"printer"},
          "kadrel-cli status: --count: expected N, a whole number from 1 to 1000000000, not \"0\""},
         {{L"status", L"--count", L"2", L"printer"}, "kadrel-cli status: --count requires --watch"},
@@ -115,7 +139,14 @@ TEST(CliMistakes, EachSaysWhatWasWrongThenPointsToHelpAndExitsWithTwo) {
         const std::vector<std::string> lines = linesOf(run.err);
         ASSERT_EQ(lines.size(), 2u) << run.err;
         EXPECT_TRUE(contains(lines[0], row.message)) << lines[0];
-        EXPECT_EQ(lines[1], "see kadrel-cli --help");
+        // "kadrel-cli status: ..." points to "kadrel-cli status --help"; help's
+        // own mistake, an unknown command, to the whole page.
+        const std::string tool = "kadrel-cli";
+        ASSERT_EQ(row.message.rfind(tool, 0), 0u);
+        const std::string command =
+            row.message.substr(tool.size(), row.message.find(':') - tool.size());
+        const bool ownHelp = !command.empty() && command != " help";
+        EXPECT_EQ(lines[1], "see " + tool + (ownHelp ? command : std::string()) + " --help");
     }
 }
 

@@ -75,13 +75,28 @@ TEST(CommandTable, AskingForARowThatTheCommandDoesNotHaveIsAFault) {
     EXPECT_THROW(given.text("PRINTER"), std::logic_error) << "required, but not given";
 }
 
+// The whole page's lines of the exit codes that `command` gives, in the
+// page's order.
+std::string ownExitCodes(const std::string& wholePage, const Command& command) {
+    const std::string heading = "\nexit codes:\n";
+    std::string text = heading;
+    for (const std::string& line : linesOf(wholePage.substr(wholePage.find(heading)))) {
+        for (const ExitCode code : command.exitCodes) {
+            if (line.rfind("  " + std::to_string(static_cast<int>(code)) + "  ", 0) == 0) {
+                text += line + "\n";
+            }
+        }
+    }
+    return text;
+}
+
 // `help NAME` and `NAME --help` print the same page: the command's part of
-// the whole page, then the exit codes. The whole page holds every row's part
-// in the table's order, the tool's own options among them.
+// the whole page, then the lines of its own exit codes. The whole page holds
+// every row's part in the table's order, the tool's own options among them,
+// and every exit code.
 TEST(CommandTable, EveryCommandsHelpIsReachableBothWaysAndIsItsPartOfTheWholePage) {
     const ToolRun whole = runCli({L"help"});
     ASSERT_EQ(whole.exitCode, exitSuccess) << shown(whole);
-    const std::string exitCodes = whole.out.substr(whole.out.find("\nexit codes:\n"));
     std::size_t previous = 0;
     for (const Command* command : commandTable()) {
         const std::string usage = "  kadrel-cli " + std::string(command->name);
@@ -99,6 +114,8 @@ TEST(CommandTable, EveryCommandsHelpIsReachableBothWaysAndIsItsPartOfTheWholePag
         EXPECT_EQ(flagged.exitCode, exitSuccess) << shown(flagged);
         EXPECT_EQ(asked.out, flagged.out);
         ASSERT_EQ(asked.out.rfind("usage:\n" + usage, 0), 0u) << asked.out;
+        const std::string exitCodes = ownExitCodes(whole.out, *command);
+        EXPECT_EQ(linesOf(exitCodes).size(), command->exitCodes.size() + 2) << exitCodes;
         ASSERT_GE(asked.out.size(), exitCodes.size());
         const std::size_t partEnd = asked.out.size() - exitCodes.size();
         EXPECT_EQ(asked.out.substr(partEnd), exitCodes);

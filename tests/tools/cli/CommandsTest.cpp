@@ -173,17 +173,31 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
 
 // Names hold any UTF-16 code units, and reach the library exactly as the
 // command line held them: a surrogate that is not half of a pair included.
+// Every line shows them escaped alike, and the JSON keeps every code unit.
 TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
     const std::wstring lone(1, wchar_t(0xD800));
     const std::wstring port = uniqueName(L"exact-port");
-    const TestPrinter printer(uniqueName(L"atk") + lone + L"lone", port);
+    const TestPrinter printer(uniqueName(L"atk") + lone + L"lone \u202Eevil\u202C", port);
     ServiceProcess service({L"--port", port, L"--status-reply", L"fields:value3=7"});
 
     const ToolRun status = runCli({L"status", printer.name()});
     EXPECT_EQ(status.exitCode, exitSuccess) << shown(status);
     EXPECT_TRUE(contains(status.out, "status of printer " + inQuotes(printer.name())));
-    EXPECT_TRUE(contains(status.out, "\\ud800lone\"\n")) << status.out;
+    EXPECT_TRUE(contains(status.out, "<U+D800>lone <U+202E>evil<U+202C>\"\n")) << status.out;
     EXPECT_TRUE(contains(status.out, "result 1, last error 0")) << status.out;
+
+    const ToolRun json = runCli({L"status", L"--json", printer.name()});
+    EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);
+    EXPECT_TRUE(contains(json.out, "{\"printer\":\"" + utf8(uniqueName(L"atk")) +
+                                       "\\ud800lone \\u202eevil\\u202c\",\"result\":1,"))
+        << json.out;
+
+    const ToolRun list = runCli({L"printers"});
+    EXPECT_TRUE(contains(list.out, "printer " + inQuotes(printer.name()) + " on port "))
+        << list.out;
+    const ToolRun listJson = runCli({L"printers", L"--json"});
+    EXPECT_TRUE(contains(listJson.out, "{\"name\":" + inJsonQuotes(printer.name()) + ",\"port\":"))
+        << listJson.out;
 
     const std::wstring file = L"C:\\jobs\\" + lone + L"report.pdf";
     const std::wstring parameter = std::wstring(L"copies=1") + wchar_t(0xDFFF);
@@ -203,11 +217,12 @@ TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
     EXPECT_EQ(run.exitCode, exitCallFailed) << shown(run);
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0], "status of printer \"atk\\u0001\\u001b[31mRED\\u0007\\u007f \\\"" +
-                            utf8(uniqueName(L"q")) + "\\\"\"");
-    EXPECT_EQ(lines[1], "GetVornPrinterStatusW: result 0, last error 5: the printer is unknown, "
-                        "cannot be opened with full access or has no port name, or memory ran "
-                        "out (kadrel-cli diagnose PRINTER says which)");
+    EXPECT_EQ(lines[0], "status of printer \"atk<U+0001><U+001B>[31mRED<U+0007><U+007F> <U+0022>" +
+                            utf8(uniqueName(L"q")) + "<U+0022>\"");
+    EXPECT_EQ(lines[1], "GetVornPrinterStatusW: result 0, last error 5: the printer is unknown or "
+                        "cannot be opened with full access, the printer's level-2 information "
+                        "could not be read, it has no port name, or memory ran out (kadrel-cli "
+                        "diagnose PRINTER says which)");
 }
 
 // Every printer with its port and whether a service serves it; a port that

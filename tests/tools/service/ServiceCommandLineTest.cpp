@@ -33,7 +33,9 @@ struct MistakeCase {
 TEST(ServiceCommandLine, MistakesNameTheOption) {
     const std::wstring noSuchEvent = uniqueName(L"no-such-event");
     const std::vector<MistakeCase> cases = {
-        {{L"--bogus"}, 2, "unknown option --bogus"},
+        {{L"--bogus"}, 2, "unknown option \"--bogus\""},
+        // Shown as every name is: nothing in it reorders the line.
+        {{L"--bo\u202Egus"}, 2, "unknown option \"--bo<U+202E>gus\""},
         {{L"--port", L"P", L"extra"}, 2, "unexpected argument \"extra\""},
         {{L"--port"}, 2, "--port needs a value"},
         {{L"--port", L"--upload-reply", L"text:x"}, 2, "--port needs a value"},
@@ -96,13 +98,13 @@ TEST(ServiceCommandLine, MistakesNameTheOption) {
         // value, and every option before the first mistake after it.
         // (With a lifetime, so that a service that took the port ends.)
         {{L"--port=", L"P", L"--lifetime", L"0.1"}, 2, "--port needs a value"},
-        {{L"-hx"}, 2, "unknown option -hx"},
+        {{L"-hx"}, 2, "unknown option \"-hx\""},
         {{L"--help=true"}, 2, "--help takes no value"},
-        {{L"--bogus", L"--port"}, 2, "unknown option --bogus"},
+        {{L"--bogus", L"--port"}, 2, "unknown option \"--bogus\""},
         {{L"--port", L"P", L"extra", L"--lifetime"}, 2, "unexpected argument \"extra\""},
         {{L"--lifetime", L"5", L"--lifetime"}, 2, "--lifetime is given twice"},
         {{L"--signal", L"E", L"--help"}, 2, "--signal takes an event name and no other option"},
-        {{L"--port", L"P", L"--", L"x"}, 2, "unknown option --"},
+        {{L"--port", L"P", L"--", L"x"}, 2, "unknown option \"--\""},
         {{L"--signal", noSuchEvent},
          1,
          "no service waits on the event \"" + utf8(noSuchEvent) + "\": no event has that name"},
@@ -198,6 +200,7 @@ TEST(ServiceCommandLine, SignalSetsTheNamedEvent) {
     const ToolRun run = runServiceWith({L"--signal", name});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "set the event \"" + utf8(name) + "\"\n");
     EXPECT_EQ(::WaitForSingleObject(waited.get(), 0), WAIT_OBJECT_0);
 }
 

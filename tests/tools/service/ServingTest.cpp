@@ -4,12 +4,15 @@
 
 #include "base/UniqueHandle.h"
 #include "tests/support/ExpectedProtocol.h"
+#include "tools/common/SystemText.h"
+#include "tools/common/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -68,10 +71,13 @@ TEST(Serving, EndsAtTheEndOfItsLifetimeAndSaysSo) {
     EXPECT_LT(served, 900ms);
 }
 
+// A stop event that its maker set before the service started, for a service
+// before it, is reset: a stop is asked for once the service is ready.
 TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
     const std::wstring stopName = uniqueName(L"stopping");
     const UniqueHandle stop(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
     ASSERT_TRUE(stop);
+    ASSERT_TRUE(::SetEvent(stop.get()));
     const auto console = std::make_shared<CapturedConsole>();
     auto serving = std::async(std::launch::async, [&] {
         return runServiceWith({L"--stop-event", stopName, L"--port", uniqueName(L"stopped")},
@@ -81,11 +87,23 @@ TEST(Serving, EndsWhenItsStopEventIsSetAndSaysSo) {
         ::Sleep(10);
     }
     ASSERT_EQ(console->output(), "ready\n");
+    EXPECT_EQ(serving.wait_for(300ms), std::future_status::timeout) << console->output();
     ::SetEvent(stop.get());
     ASSERT_EQ(serving.wait_for(10s), std::future_status::ready);
     const ToolRun served = serving.get();
     EXPECT_EQ(served.exitCode, 0u);
     EXPECT_EQ(lastLine(served.out), "stopped: stop event set");
+}
+
+// The service refused the upload semaphore `name` before it served
+// anything: it names it with the error, its text (the system's own words)
+// and why.
+void expectSemaphoreRefused(const ToolRun& served, const std::wstring& name, DWORD error,
+                            const std::string& why) {
+    EXPECT_EQ(served.exitCode, 1);
+    EXPECT_EQ(served.out, "");
+    EXPECT_EQ(served.err, "kadrel-service: cannot make the upload semaphore \"" + utf8(name) +
+                              "\": " + errorText(error) + ": " + why + "\n");
 }
 
 // A semaphore of the port's name that admits one caller at a time, as a
@@ -109,19 +127,75 @@ TEST(Serving, TakesOverOnlyAnUploadSemaphoreThatAdmitsOneCallerAtATime) {
             EXPECT_EQ(served.exitCode, 0u) << served.err;
             EXPECT_EQ(served.out.rfind("ready\n", 0), 0u) << served.out;
         } else {
-            EXPECT_EQ(served.exitCode, 1);
-            EXPECT_EQ(served.out, "");
-            const std::string start = "kadrel-service: cannot make the upload semaphore \"" +
-                                      std::string(name.begin(), name.end()) + "\": error 183 (";
-            const std::string end = "): it exists already with a maximum count of " +
-                                    std::to_string(row.maximum) +
-                                    ", not 1: another program made it, and it would admit that "
-                                    "many uploads at once\n";
-            EXPECT_EQ(served.err.substr(0, start.size()), start) << served.err;
-            ASSERT_GE(served.err.size(), end.size());
-            EXPECT_EQ(served.err.substr(served.err.size() - end.size()), end) << served.err;
+            expectSemaphoreRefused(served, name, ERROR_ALREADY_EXISTS,
+                                   "it exists already with a maximum count of " +
+                                       std::to_string(row.maximum) +
+                                       ", not 1: another program made it, and it would admit "
+                                       "that many uploads at once");
         }
     }
+}
+
+// One whose access rules refuse this program (here an empty list: nobody
+// may do anything with it) cannot be checked, and the refusal says so.
+TEST(Serving, RefusesAnUploadSemaphoreThatItCannotCheck) {
+    const std::wstring port = uniqueName(L"guarded");
+    const std::wstring name = protocol::uploadSemaphoreName(port);
+    ACL emptyList{};
+    ASSERT_TRUE(::InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+    SECURITY_DESCRIPTOR descriptor{};
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+    const UniqueHandle made(::CreateSemaphoreW(&attributes, 0, 1, name.c_str()));
+    ASSERT_TRUE(made);
+
+    const ToolRun served = runServiceWith({L"--lifetime", L"0.1", L"--port", port});
+    expectSemaphoreRefused(served, name, ERROR_ACCESS_DENIED,
+                           "it exists already and its maximum count cannot be checked: its "
+                           "access rules refuse this program");
+}
+
+// A port name with a backslash gives a semaphore name that no semaphore can
+// have: the library calls the upload pipe without one, and the service
+// serves the pipes without one, saying so.
+TEST(Serving, ServesAPortWhoseSemaphoreCannotBeMadeWithoutItAndWarns) {
+    const std::wstring port = uniqueName(L"back\\slash");
+    const std::wstring stopName = uniqueName(L"stop-back-slash");
+    const UniqueHandle stop(::CreateEventW(nullptr, TRUE, FALSE, stopName.c_str()));
+    ASSERT_TRUE(stop);
+    const auto console = std::make_shared<CapturedConsole>();
+    auto serving = std::async(std::launch::async, [&] {
+        return runServiceWith({L"--stop-event", stopName, L"--port", port}, *console);
+    });
+    for (int i = 0; i < 500 && console->output().empty(); ++i) {
+        ::Sleep(10);
+    }
+    EXPECT_EQ(console->output(), "ready\n") << console->errors();
+    EXPECT_EQ(console->errors(),
+              "kadrel-service: warning: the upload semaphore \"" +
+                  utf8(protocol::uploadSemaphoreName(port)) + "\" cannot be made: " +
+                  errorText(ERROR_PATH_NOT_FOUND) + ": port \"" + utf8(port) +
+                  "\" is served without it, as the library calls the upload pipe without it, "
+                  "and its uploads are not admitted one at a time\n");
+    // Both pipes answer; the upload request's null texts are reported as such.
+    std::uint8_t request[16] = {};
+    std::uint8_t reply[256];
+    DWORD got = 0;
+    EXPECT_TRUE(::CallNamedPipeW(protocol::statusPipeName(port).data(), request, 1, reply,
+                                 sizeof(reply), &got, 2000))
+        << ::GetLastError();
+    EXPECT_EQ(got, 192u);
+    EXPECT_TRUE(::CallNamedPipeW(protocol::uploadPipeName(port).data(), request, sizeof(request),
+                                 reply, sizeof(reply), &got, 2000))
+        << ::GetLastError();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply), got), "finish");
+
+    ::SetEvent(stop.get());
+    ASSERT_EQ(serving.wait_for(10s), std::future_status::ready);
+    const ToolRun served = serving.get();
+    EXPECT_EQ(served.exitCode, 0u);
+    EXPECT_EQ(lastLine(served.out), "stopped: stop event set");
 }
 
 } // namespace
