@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <optional>
@@ -227,6 +228,29 @@ TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
 
 // Every printer with its port and whether a service serves it; a port that
 // reaches the service's pipes but not its semaphore is named as such.
+// Runs kadrel-cli with `arguments` again, up to five runs in all, while its
+// output leaves out one of `names`, saying so each time. Under Wine,
+// EnumPrintersW can answer a list that leaves out a printer that is there
+// while another process adds one (the other tests do, beside this one), and
+// one list cannot show what it left out, so neither can the tool. Windows'
+// spooler builds each list under its own lock.
+ToolRun runListingAll(const std::vector<std::string>& names,
+                      const std::vector<std::wstring>& arguments) {
+    ToolRun run = runCli(arguments);
+    for (int runs = 1; runs < 5; ++runs) {
+        bool all = true;
+        for (const std::string& name : names) {
+            all = all && contains(run.out, name);
+        }
+        if (all) {
+            break;
+        }
+        std::printf("the list left out one of this test's printers: running it again\n");
+        run = runCli(arguments);
+    }
+    return run;
+}
+
 TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
     const std::wstring servedPort = uniqueName(L"listed-PORT");
     const TestPrinter served(uniqueName(L"listed-served"), servedPort);
@@ -235,8 +259,10 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
     otherCase.replace(otherCase.find(L"PORT"), 4, L"port");
     const TestPrinter mismatched(uniqueName(L"listed-case"), otherCase);
     const ServiceProcess service({L"--port", servedPort});
+    const std::vector<std::string> names = {utf8(served.name()), utf8(unserved.name()),
+                                            utf8(mismatched.name())};
 
-    const ToolRun run = runCli({L"printers"});
+    const ToolRun run = runListingAll(names, {L"printers"});
     EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
     const auto lineOf = [&](const TestPrinter& printer) {
         for (const std::string& line : linesOf(run.out)) {
@@ -257,7 +283,7 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
                                              "semaphore has it"))
         << shown(run);
 
-    const ToolRun json = runCli({L"printers", L"--json"});
+    const ToolRun json = runListingAll(names, {L"printers", L"--json"});
     EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);
     const std::string servedObject = "{\"name\":\"" + utf8(served.name()) + "\",\"port\":\"" +
                                      utf8(servedPort) +
