@@ -172,6 +172,30 @@ TEST(CliUpload, WithoutTimeoutWarnsBeforeWaitingForAServiceThatIsNotThere) {
     EXPECT_EQ(waiting.wait_for(1s), std::future_status::timeout) << "the upload did not wait";
 }
 
+// Runs kadrel-cli's list of printers, `arguments`, again, up to five runs in
+// all, while its output leaves out one of `printers` (each as the output
+// shows it), saying so each time. Under Wine,
+// EnumPrintersW can answer a list that leaves out a printer that is there
+// while another process adds one (the other tests do, beside this one), and
+// one list cannot show what it left out, so neither can the tool. Windows'
+// spooler builds each list under its own lock.
+ToolRun runListingAll(const std::vector<std::wstring>& arguments,
+                      const std::vector<std::string>& printers) {
+    ToolRun run = runCli(arguments);
+    for (int runs = 1; runs < 5; ++runs) {
+        bool all = true;
+        for (const std::string& shown : printers) {
+            all = all && contains(run.out, shown);
+        }
+        if (all) {
+            break;
+        }
+        std::printf("the list left out one of this test's printers: running it again\n");
+        run = runCli(arguments);
+    }
+    return run;
+}
+
 // Names hold any UTF-16 code units, and reach the library exactly as the
 // command line held them: a surrogate that is not half of a pair included.
 // Every line shows them escaped alike, and the JSON keeps every code unit.
@@ -193,10 +217,11 @@ TEST(CliArguments, ReachTheLibraryExactlyLoneSurrogatesIncluded) {
                                        "\\ud800lone \\u202eevil\\u202c\",\"result\":1,"))
         << json.out;
 
-    const ToolRun list = runCli({L"printers"});
+    const ToolRun list = runListingAll({L"printers"}, {"printer " + inQuotes(printer.name())});
     EXPECT_TRUE(contains(list.out, "printer " + inQuotes(printer.name()) + " on port "))
         << list.out;
-    const ToolRun listJson = runCli({L"printers", L"--json"});
+    const ToolRun listJson =
+        runListingAll({L"printers", L"--json"}, {"{\"name\":" + inJsonQuotes(printer.name())});
     EXPECT_TRUE(contains(listJson.out, "{\"name\":" + inJsonQuotes(printer.name()) + ",\"port\":"))
         << listJson.out;
 
@@ -228,29 +253,6 @@ TEST(CliStatus, NamesAreShownEscapedAndAFailureSaysWhereToLook) {
 
 // Every printer with its port and whether a service serves it; a port that
 // reaches the service's pipes but not its semaphore is named as such.
-// Runs kadrel-cli with `arguments` again, up to five runs in all, while its
-// output leaves out one of `names`, saying so each time. Under Wine,
-// EnumPrintersW can answer a list that leaves out a printer that is there
-// while another process adds one (the other tests do, beside this one), and
-// one list cannot show what it left out, so neither can the tool. Windows'
-// spooler builds each list under its own lock.
-ToolRun runListingAll(const std::vector<std::string>& names,
-                      const std::vector<std::wstring>& arguments) {
-    ToolRun run = runCli(arguments);
-    for (int runs = 1; runs < 5; ++runs) {
-        bool all = true;
-        for (const std::string& name : names) {
-            all = all && contains(run.out, name);
-        }
-        if (all) {
-            break;
-        }
-        std::printf("the list left out one of this test's printers: running it again\n");
-        run = runCli(arguments);
-    }
-    return run;
-}
-
 TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
     const std::wstring servedPort = uniqueName(L"listed-PORT");
     const TestPrinter served(uniqueName(L"listed-served"), servedPort);
@@ -259,10 +261,11 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
     otherCase.replace(otherCase.find(L"PORT"), 4, L"port");
     const TestPrinter mismatched(uniqueName(L"listed-case"), otherCase);
     const ServiceProcess service({L"--port", servedPort});
+    // The names are plain ASCII, so each reads alike in the text and the JSON.
     const std::vector<std::string> names = {utf8(served.name()), utf8(unserved.name()),
                                             utf8(mismatched.name())};
 
-    const ToolRun run = runListingAll(names, {L"printers"});
+    const ToolRun run = runListingAll({L"printers"}, names);
     EXPECT_EQ(run.exitCode, exitSuccess) << shown(run);
     const auto lineOf = [&](const TestPrinter& printer) {
         for (const std::string& line : linesOf(run.out)) {
@@ -283,7 +286,7 @@ TEST(CliPrinters, ListsEachPrinterWithItsPortAndItsService) {
                                              "semaphore has it"))
         << shown(run);
 
-    const ToolRun json = runListingAll(names, {L"printers", L"--json"});
+    const ToolRun json = runListingAll({L"printers", L"--json"}, names);
     EXPECT_EQ(json.exitCode, exitSuccess) << shown(json);
     const std::string servedObject = "{\"name\":\"" + utf8(served.name()) + "\",\"port\":\"" +
                                      utf8(servedPort) +
