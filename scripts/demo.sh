@@ -82,10 +82,11 @@ cli status "$printer"
 cli_failing status "no such printer"
 
 echo
-echo "== stopping kadrel-service; what it received:"
+echo "== stopping kadrel-service"
 "$wine" "$bin/kadrel-service.exe" --signal "$stop_event"
 wait "$service" || true
 service=""
+echo "== what it received:"
 tr -d '\r' <"$service_log" | sed 's/^/  /'
 
 exit "$failed"
